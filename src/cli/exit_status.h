@@ -1,0 +1,25 @@
+#pragma once
+
+namespace tavrelo::cli {
+
+// Exit statuses of tavrelo-cli, the same for every command.
+enum ExitStatus : int {
+    kExitOk = 0,           // done (documents that failed to render are listed in error.log)
+    kExitInternal = 1,     // an unexpected failure inside the program
+    kExitUsage = 2,        // the command line is wrong
+    kExitInput = 3,        // the input cannot be read
+    kExitBadResponse = 4,  // the response is malformed XML or holds a value that is no number
+    kExitOutput = 5,       // the output cannot be written
+};
+
+// The table above as the help text shows it.
+inline constexpr const char* kExitStatusHelp =
+    "Exit status:\n"
+    "  0  done (a document that fails to render is logged to error.log)\n"
+    "  1  unexpected internal failure\n"
+    "  2  wrong command line\n"
+    "  3  input cannot be read\n"
+    "  4  response rejected: malformed XML or a value that is no number\n"
+    "  5  output cannot be written";
+
+}  // namespace tavrelo::cli
