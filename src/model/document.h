@@ -31,11 +31,17 @@ class dat {
     TAVRELO_FIELD(float, dt, 0)
     TAVRELO_FIELD(float, v, 0)
 
-public:
-    class ts& ts() { return ts_; }
+  public:
+    class ts& ts() {
+        return ts_;
+    }
 
-    class check& check_at(int key) { return find_or_create(check_map_, key); }
-    class zvit& zvit_at(int key) { return find_or_create(zvit_map_, key); }
+    class check& check_at(int key) {
+        return find_or_create(check_map_, key);
+    }
+    class zvit& zvit_at(int key) {
+        return find_or_create(zvit_map_, key);
+    }
     int cur_check() const { return cur_check_; }
     int cur_zvit() const { return cur_zvit_; }
 
@@ -43,7 +49,7 @@ public:
     void mark_zvit() { is_check_ = false; }
     bool is_check() const { return is_check_; }
 
-private:
+  private:
     bool is_check_ = true;
     class ts ts_;
     std::map<int, class check> check_map_;
@@ -62,9 +68,13 @@ class rq {
     TAVRELO_FIELD(int, zvit_no_min, 0)
     TAVRELO_FIELD(int, zvit_no_max, 0)
 
-public:
-    class dat& dat_at(int index) { return find_or_create(dat_map_, index); }
-    class mac& mac_at(int index) { return find_or_create(mac_map_, index); }
+  public:
+    class dat& dat_at(int index) {
+        return find_or_create(dat_map_, index);
+    }
+    class mac& mac_at(int index) {
+        return find_or_create(mac_map_, index);
+    }
 
     // Empties the documents and the MAC elements and resets `cur`; `v` and the ranges stay.
     void clear() {
@@ -80,7 +90,7 @@ public:
     void note_check_no(int no) { Widen(check_no_min_, check_no_max_, no); }
     void note_zvit_no(int no) { Widen(zvit_no_min_, zvit_no_max_, no); }
 
-private:
+  private:
     // 0 in `min` or `max` means "none noted yet".
     static void Widen(int& min, int& max, int no) {
         if (no < min || min == 0) {

@@ -122,16 +122,18 @@ class sale_end {
     TAVRELO_FIELD(float, vd, 0)
     TAVRELO_FIELD(int, tx_count, 0)
 
-public:
+  public:
     sale_end() { clear_tx(); }
 
-    class tx& tx_at(int i) { return find_or_create(tx_map_, i); }
+    class tx& tx_at(int i) {
+        return find_or_create(tx_map_, i);
+    }
 
     void mark_tx() { has_tx_ = true; }
     void clear_tx() { has_tx_ = false; }
     bool has_tx() const { return has_tx_; }
 
-private:
+  private:
     std::map<int, class tx> tx_map_;
     bool has_tx_ = false;
 };
@@ -152,7 +154,7 @@ class check {
     TAVRELO_FIELD(int, e_count, 0)
     TAVRELO_FIELD(int, line_no, 1)
 
-public:
+  public:
     check() { reset_counters(); }
 
     sale& p_at(int i) { return find_or_create(p_map_, i); }
@@ -183,7 +185,7 @@ public:
         line_no_ = 1;
     }
 
-private:
+  private:
     std::map<int, sale> p_map_;
     std::map<int, sale> cp_map_;
     std::map<int, sale_up_down> d_map_;

@@ -55,7 +55,7 @@ class zvit {
     TAVRELO_FIELD(int, io_count, 0)
     TAVRELO_FIELD(int, nc_count, 0)
 
-public:
+  public:
     zvit() { reset_counters(); }
 
     vid_tax& txs_at(int i) { return find_or_create(txs_map_, i); }
@@ -77,7 +77,7 @@ public:
         has_txs_ = has_m_ = has_io_ = has_nc_ = false;
     }
 
-private:
+  private:
     std::map<int, vid_tax> txs_map_;
     std::map<int, vid_pay> m_map_;
     std::map<int, vid_rotate> io_map_;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/atomic_file.h"
 #include "cli/cli_run.h"
+#include "common/atomic_file.h"
 
 namespace tavrelo {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_run.h"
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
-#include "cli/cli_run.h"
 
 namespace tavrelo {
 namespace {
@@ -38,7 +38,9 @@ class RenderCommand : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     // Runs tavrelo-cli in the test's own folder.
-    Outcome Run(const std::vector<std::string>& args) { return RunCli(TAVRELO_CLI_PATH, dir_, args); }
+    Outcome Run(const std::vector<std::string>& args) {
+        return RunCli(TAVRELO_CLI_PATH, dir_, args);
+    }
 
     static std::string Tape(const std::string& name) { return (kData / (name + ".xml")).string(); }
     static std::string Golden(const std::string& tape, const std::string& type) {

@@ -20,9 +20,9 @@ struct FloatCase {
 
 TEST(ParseFloat, DecimalTexts) {
     const FloatCase cases[] = {
-        {"1200", 1200.0f}, {"20.00", 20.0f}, {"1500", 1500.0f}, {"0", 0.0f},
-        {"-5", -5.0f},     {"+7", 7.0f},     {".5", 0.5f},      {"5.", 5.0f},
-        {"1e3", 1000.0f},  {"2.5E-1", 0.25f}, {"0.1", 0.1f},    {"16777217", 16777216.0f},
+        {"1200", 1200.0f}, {"20.00", 20.0f},  {"1500", 1500.0f}, {"0", 0.0f},
+        {"-5", -5.0f},     {"+7", 7.0f},      {".5", 0.5f},      {"5.", 5.0f},
+        {"1e3", 1000.0f},  {"2.5E-1", 0.25f}, {"0.1", 0.1f},     {"16777217", 16777216.0f},
         {"1e-50", 0.0f},
     };
     for (const auto& c : cases) {
@@ -45,8 +45,8 @@ TEST(ParseFloat, NegativeZeroKeepsItsSign) {
 }
 
 TEST(ParseFloat, RejectsWhatIsNotADecimalNumber) {
-    const char* const bad[] = {"",    " ",   "x",    " 5",    "5 ",    "1,5", "1.2.3", "-",
-                               "+",   ".",   "e5",   "1e",    "1e+",   "nan", "NaN",   "inf",
+    const char* const bad[] = {"",     " ",        "x",    " 5",   "5 ",    "1,5", "1.2.3", "-",
+                               "+",    ".",        "e5",   "1e",   "1e+",   "nan", "NaN",   "inf",
                                "-inf", "infinity", "0x10", "1e39", "-1e39", "++1", "1_000"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);

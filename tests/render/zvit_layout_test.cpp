@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "render/render_documents.h"
-#include "tape_test_support.h"
 #include "support/temp_path.h"
+#include "tape_test_support.h"
 
 namespace tavrelo {
 namespace {
