@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "app/line_list.h"
 #include "common/atomic_file.h"
 #include "model/document.h"
 #include "model/vocabulary.h"
 #include "platform/xml/parse_response.h"
 #include "render/render_documents.h"
-#include "retrieval/windows/line_list.h"
 
 namespace {
 

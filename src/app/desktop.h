@@ -5,10 +5,10 @@
 #include "app/about_window.h"
 #include "app/app_context.h"
 #include "app/main_window.h"
+#include "app/progress_window.h"
+#include "app/request_window.h"
+#include "app/socket_holder.h"
 #include "app/wait_window.h"
-#include "link/windows/socket_holder.h"
-#include "retrieval/windows/progress_window.h"
-#include "retrieval/windows/request_window.h"
 
 namespace tavrelo {
 

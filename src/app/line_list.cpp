@@ -1,4 +1,4 @@
-#include "retrieval/windows/line_list.h"
+#include "app/line_list.h"
 
 #include <QClipboard>
 #include <QFontDatabase>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/line_list.h"
 #include "platform/qt/ui_services.h"
-#include "retrieval/windows/line_list.h"
 
 namespace tavrelo {
 

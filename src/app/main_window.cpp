@@ -6,6 +6,8 @@
 
 #include "app/about_window.h"
 #include "app/decimal_separator.h"
+#include "app/request_window.h"
+#include "app/socket_holder.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
 #include "app/wait_window.h"
@@ -13,10 +15,8 @@
 #include "common/errors.h"
 #include "link/handshake.h"
 #include "link/link_messages.h"
-#include "link/windows/socket_holder.h"
 #include "platform/ini/ini_file.h"
 #include "platform/qt/qt_text.h"
-#include "retrieval/windows/request_window.h"
 
 namespace tavrelo {
 namespace {

@@ -1,4 +1,4 @@
-#include "retrieval/windows/progress_window.h"
+#include "app/progress_window.h"
 
 #include <QEvent>
 

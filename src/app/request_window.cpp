@@ -1,10 +1,12 @@
-#include "retrieval/windows/request_window.h"
+#include "app/request_window.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 
 #include "app/decimal_separator.h"
 #include "app/main_window.h"
+#include "app/progress_window.h"
+#include "app/socket_holder.h"
 #include "app/tape_search.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
@@ -12,12 +14,10 @@
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "common/numbers.h"
-#include "link/windows/socket_holder.h"
 #include "platform/qt/qt_text.h"
 #include "platform/xml/parse_response.h"
 #include "render/render_documents.h"
 #include "retrieval/date_values.h"
-#include "retrieval/windows/progress_window.h"
 
 namespace tavrelo {
 namespace {

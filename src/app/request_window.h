@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "app/line_list.h"
 #include "model/document.h"
 #include "model/vocabulary.h"
 #include "retrieval/retrieval.h"
-#include "retrieval/windows/line_list.h"
 
 class QEventLoop;
 

@@ -1,4 +1,4 @@
-#include "link/windows/socket_holder.h"
+#include "app/socket_holder.h"
 
 #include "app/main_window.h"
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/line_list.h"
 #include "common/errors.h"
 #include "platform/qt/qt_text.h"
-#include "retrieval/windows/line_list.h"
 
 namespace tavrelo {
 

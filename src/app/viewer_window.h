@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "app/line_list.h"
 #include "app/lines_window.h"
 #include "export/exact_numbers.h"
 #include "model/document.h"
-#include "retrieval/windows/line_list.h"
 
 namespace tavrelo {
 

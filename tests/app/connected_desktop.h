@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "app/desktop.h"
+#include "app/request_window.h"
 #include "gui_test_support.h"
 #include "register/register_server.h"
 #include "register/tape.h"
-#include "retrieval/windows/request_window.h"
 
 namespace tavrelo::testing {
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/desktop.h"
+#include "app/request_window.h"
 #include "common/atomic_file.h"
 #include "connected_desktop.h"
 #include "gui_test_support.h"
 #include "register/register_server.h"
 #include "register/tape.h"
-#include "retrieval/windows/request_window.h"
 
 namespace tavrelo {
 namespace {

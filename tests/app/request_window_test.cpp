@@ -1,4 +1,4 @@
-#include "retrieval/windows/request_window.h"
+#include "app/request_window.h"
 
 #include <gtest/gtest.h>
 

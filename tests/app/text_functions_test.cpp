@@ -5,12 +5,12 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "app/line_list.h"
 #include "app/tape_print.h"
 #include "app/tape_search.h"
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "gui_test_support.h"
-#include "retrieval/windows/line_list.h"
 
 namespace tavrelo {
 namespace {
