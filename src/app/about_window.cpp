@@ -1,6 +1,5 @@
 #include "app/about_window.h"
 
-#include "app/main_window.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
 #include "app/window_geometry.h"
@@ -8,8 +7,8 @@
 
 namespace tavrelo {
 
-TForm54::TForm54(AppContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), context_(context) {
+TForm54::TForm54(UiServices& ui, const std::string& version_text, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui_(ui) {
     setWindowTitle(Ui("О программе Чтение чеков и Z-отчетов Orvel"));
     setFont(LegacyFont());
     setFixedSize(385, 145);
@@ -27,9 +26,9 @@ TForm54::TForm54(AppContext& context, QWidget* parent)
     Button1 = new QPushButton(Ui("Закрыть"), this);
     Button1->setGeometry(155, 104, 75, 25);
     connect(Button1, &QPushButton::clicked, this,
-            [this] { RunHandler(context_.ui, [this] { Button1Click(); }); });
+            [this] { RunHandler(ui_, [this] { Button1Click(); }); });
 
-    Label3->setText(ToQString(context_.forms.Form3->VersionText));
+    Label3->setText(ToQString(version_text));
     CenterOnScreen(*this);
 }
 

@@ -3,16 +3,17 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <string>
 
-#include "app/app_context.h"
+#include "platform/qt/ui_services.h"
 
 namespace tavrelo {
 
 // "О программе...": the program's name and the main window's version text.
 class TForm54 : public QDialog {
   public:
-    // The main window must exist already: its version text is copied here.
-    TForm54(AppContext& context, QWidget* parent = nullptr);
+    // Shows `version_text` (Windows-1251), the main window's, which must therefore exist first.
+    TForm54(UiServices& ui, const std::string& version_text, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QLabel* Label2;
@@ -22,7 +23,7 @@ class TForm54 : public QDialog {
     void Button1Click();
 
   private:
-    AppContext& context_;
+    UiServices& ui_;
 };
 
 }  // namespace tavrelo

@@ -5,21 +5,31 @@
 namespace tavrelo {
 
 Desktop::Desktop(UiServices& ui, DesktopSettings settings, std::unique_ptr<StreamSocket> socket)
-    : context_(ui) {
+    : settings_(settings) {
     if (!socket) socket = std::make_unique<PosixStreamSocket>();
-    context_.settings = settings;
-    form3_ = std::make_unique<TForm3>(context_);
-    context_.forms.Form3 = form3_.get();
-    form54_ = std::make_unique<TForm54>(context_, form3_.get());
-    context_.forms.Form54 = form54_.get();
-    form53_ = std::make_unique<TForm53>(context_);
-    context_.forms.Form53 = form53_.get();
-    form1_ = std::make_unique<TForm1>(context_, std::move(socket));
-    context_.forms.Form1 = form1_.get();
-    form5_ = std::make_unique<TForm5>(context_);
-    context_.forms.Form5 = form5_.get();
-    form4_ = std::make_unique<TForm4>(context_);
-    context_.forms.Form4 = form4_.get();
+    // The socket holder, made fourth, owns the connection and the exchange; the windows made
+    // before it already work with them.
+    auto exchange = std::make_unique<Exchange>(*socket, settings_.exchange);
+    form3_ = std::make_unique<TForm3>(ui, settings_, *socket);
+    form54_ = std::make_unique<TForm54>(ui, form3_->VersionText, form3_.get());
+    form53_ = std::make_unique<TForm53>(ui, *exchange, form3_->StartFolder);
+    form1_ = std::make_unique<TForm1>(std::move(socket), std::move(exchange));
+    form5_ = std::make_unique<TForm5>(ui);
+    form4_ = std::make_unique<TForm4>(ui);
+    ConnectWindows();
+}
+
+void Desktop::ConnectWindows() {
+    form3_->OnShowAbout = [this] { form54_->exec(); };
+    form3_->OnShowRequestWindow = [this] { form53_->ShowModal(form3_.get()); };
+    form3_->SetWaitWindow(*form5_);
+    form53_->SetProgressWindow(*form4_);
+    // The operator is told and the main window shows the not-connected state at once; the
+    // request window closes once the operation that met the loss has returned.
+    form1_->OnConnectionLost = [this](const std::string& message) {
+        form3_->ConnectionLost(message);
+        form53_->RequestClose();
+    };
 }
 
 // Destroyed in the reverse order of creation; the About window is a child of the main window

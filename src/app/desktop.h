@@ -3,18 +3,21 @@
 #include <memory>
 
 #include "app/about_window.h"
-#include "app/app_context.h"
+#include "app/desktop_settings.h"
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "app/request_window.h"
 #include "app/socket_holder.h"
 #include "app/wait_window.h"
+#include "platform/qt/ui_services.h"
 
 namespace tavrelo {
 
 // All windows of the program, created in the order their constructors rely on: the main window
 // first (the About window copies its version text), then About, request, socket holder, Wait
-// and progress. None is shown here; start-up shows the main window.
+// and progress. Each window is given what it works with; the reactions that cross windows (the
+// menu opening a window, a lost connection) are connected here and nowhere else. None is shown
+// here; start-up shows the main window.
 class Desktop {
   public:
     // Without a socket of its own, the program talks over a POSIX TCP socket.
@@ -22,7 +25,6 @@ class Desktop {
                      std::unique_ptr<StreamSocket> socket = nullptr);
     ~Desktop();
 
-    AppContext& context() { return context_; }
     TForm3& Form3() { return *form3_; }
     TForm54& Form54() { return *form54_; }
     TForm53& Form53() { return *form53_; }
@@ -31,7 +33,9 @@ class Desktop {
     TForm4& Form4() { return *form4_; }
 
   private:
-    AppContext context_;
+    void ConnectWindows();
+
+    DesktopSettings settings_;
     std::unique_ptr<TForm3> form3_;
     std::unique_ptr<TForm54> form54_;
     std::unique_ptr<TForm53> form53_;

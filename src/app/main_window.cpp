@@ -4,10 +4,7 @@
 #include <QEvent>
 #include <QLayout>
 
-#include "app/about_window.h"
 #include "app/decimal_separator.h"
-#include "app/request_window.h"
-#include "app/socket_holder.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
 #include "app/wait_window.h"
@@ -29,16 +26,18 @@ constexpr char kIdKey[] = "ID";
 
 }  // namespace
 
-TForm3::TForm3(AppContext& context)
+TForm3::TForm3(UiServices& ui, const DesktopSettings& settings, StreamSocket& socket)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
-      context_(context) {
+      ui_(ui),
+      settings_(settings),
+      socket_(socket) {
     setWindowTitle(Ui("Соединение с РРО"));
     setFont(LegacyFont());
 
     const auto handler = [this](void (TForm3::*method)()) {
-        return [this, method] { RunHandler(context_.ui, [this, method] { (this->*method)(); }); };
+        return [this, method] { RunHandler(ui_, [this, method] { (this->*method)(); }); };
     };
 
     MainMenu1 = menuBar();
@@ -89,7 +88,7 @@ TForm3::TForm3(AppContext& context)
 
     Shape1->SetBrushColor(kColorRed);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    RunHandler(context_.ui, [this] { FormCreate(); });
+    RunHandler(ui_, [this] { FormCreate(); });
     CenterOnScreen(*this);
 }
 
@@ -116,7 +115,7 @@ void TForm3::FormActivate() {
     Button1->setEnabled(false);
     N5->setEnabled(false);
     SetDecimalSeparatorPoint();
-    context_.ui.Block(context_.settings.activation_block);
+    ui_.Block(settings_.activation_block);
     setWindowTitle(Title());
     if (!IniLoaded) LoadConfiguration();
     Button1->setEnabled(true);
@@ -127,7 +126,7 @@ void TForm3::LoadConfiguration() {
     if (StartFolder.empty()) StartFolder = std::filesystem::current_path();
     IniFileName = StartFolder / kIniName;
     if (!IniFileExists(IniFileName)) {
-        context_.ui.ShowMessage(Cp("Файл Tavrelo.ini отсутствует.\n Создание файла!"));
+        ui_.ShowMessage(Cp("Файл Tavrelo.ini отсутствует.\n Создание файла!"));
         try {
             CreateEmptyIniFile(IniFileName);
             WriteIniString(IniFileName, kConnectionSection, kAddressKey, "127.0.0.1");
@@ -202,20 +201,20 @@ void TForm3::Connect() {
         ~Reset() { flag = false; }
     } reset{handshake_running_};
 
-    WaitWindowObserver observer(*context_.forms.Form5, context_.ui);
-    const ConnectOutcome outcome = ConnectToRegister(
-        context_.forms.Form1->ClientSocket1(), ToCp1251(Edit1->text()), RegisterPort(),
-        ToCp1251(Edit2->text()), observer, context_.settings.handshake);
+    WaitWindowObserver observer(*wait_, ui_);
+    const ConnectOutcome outcome =
+        ConnectToRegister(socket_, ToCp1251(Edit1->text()), RegisterPort(), ToCp1251(Edit2->text()),
+                          observer, settings_.handshake);
     switch (outcome) {
         case ConnectOutcome::kConnected:
             SetConnectionState(true);
             break;
         case ConnectOutcome::kServerUnreachable:
-            context_.ui.ShowMessage(ServerUnreachableMessage());
+            ui_.ShowMessage(ServerUnreachableMessage());
             break;
         case ConnectOutcome::kNotReady:
             SetConnectionState(false);
-            context_.ui.ShowMessage(RegisterNotReadyMessage());
+            ui_.ShowMessage(RegisterNotReadyMessage());
             break;
     }
 }
@@ -224,28 +223,31 @@ void TForm3::Disconnect() {
     SetConnectionState(false);
     // The register keeps a session per connection; leaving it open would let the next operator
     // command run on a connection the window calls closed.
-    context_.forms.Form1->ClientSocket1().Close();
+    socket_.Close();
 }
 
 void TForm3::ConnectionLost(const std::string& message) {
-    context_.ui.ShowMessage(message);
+    ui_.ShowMessage(message);
     SetConnectionState(false);
-    if (context_.forms.Form53) context_.forms.Form53->RequestClose();
 }
 
 std::uint16_t TForm3::RegisterPort() const {
     const int item = RadioGroup1->ItemIndex() == 1 ? 1 : 0;
-    return context_.settings.register_ports[static_cast<std::size_t>(item)];
+    return settings_.register_ports[static_cast<std::size_t>(item)];
 }
 
-void TForm3::N5Click() { context_.forms.Form54->exec(); }
+void TForm3::N5Click() {
+    if (OnShowAbout) OnShowAbout();
+}
 
-void TForm3::N45Click() { context_.forms.Form53->ShowModal(); }
+void TForm3::N45Click() {
+    if (OnShowRequestWindow) OnShowRequestWindow();
+}
 
 void TForm3::N46Click() {
-    const std::optional<std::filesystem::path> path = context_.ui.ChooseOpenFile("*.xml");
+    const std::optional<std::filesystem::path> path = ui_.ChooseOpenFile("*.xml");
     if (!path) return;
-    if (!viewer_) viewer_ = std::make_unique<ViewerWindow>(context_);
+    if (!viewer_) viewer_ = std::make_unique<ViewerWindow>(ui_);
     if (!viewer_->OpenFile(*path)) return;
     viewer_->show();
     viewer_->raise();
@@ -268,14 +270,14 @@ void TForm3::SetConnectionState(bool connected) {
 void TForm3::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        RunHandler(context_.ui, [this] { FormActivate(); });
+        RunHandler(ui_, [this] { FormActivate(); });
     }
 }
 
 void TForm3::closeEvent(QCloseEvent* event) {
     // A handshake still waiting would otherwise hold the program up to four minutes.
-    if (context_.forms.Form5) context_.forms.Form5->WaitAborted = true;
-    RunHandler(context_.ui, [this] { FormClose(); });
+    if (wait_) wait_->WaitAborted = true;
+    RunHandler(ui_, [this] { FormClose(); });
     event->accept();
     if (OnClosed) OnClosed();
 }

@@ -14,18 +14,23 @@
 #include <memory>
 #include <string>
 
-#include "app/app_context.h"
+#include "app/desktop_settings.h"
 #include "app/indicator_shape.h"
 #include "app/radio_group.h"
 #include "app/viewer_window.h"
+#include "link/stream_socket.h"
+#include "platform/qt/ui_services.h"
 
 namespace tavrelo {
+
+class TForm5;
 
 // The main window: the register's address and identifier, connecting, the menu that opens the
 // request window, and the configuration file "Tavrelo.ini" in the start folder.
 class TForm3 : public QMainWindow {
   public:
-    explicit TForm3(AppContext& context);
+    // Connects over `socket`, the one the socket holder holds.
+    TForm3(UiServices& ui, const DesktopSettings& settings, StreamSocket& socket);
 
     QGroupBox* GroupBox1;
     QLabel* Label1;
@@ -63,8 +68,8 @@ class TForm3 : public QMainWindow {
     void SetConnectionState(bool connected);
     bool IsConnected() const { return Shape1->BrushColor() != kColorRed; }
 
-    // The exchange lost the connection: tell the operator, show the whole not-connected state
-    // and close the request window once its running operation has returned.
+    // The exchange lost the connection: tell the operator and show the whole not-connected
+    // state.
     void ConnectionLost(const std::string& message);
 
     // The register's port for the selected protocol item.
@@ -75,6 +80,14 @@ class TForm3 : public QMainWindow {
 
     // The viewer of saved tapes, made at its first use; null before.
     ViewerWindow* Viewer() { return viewer_.get(); }
+
+    // The Wait window a connect shows its countdown in; it is made after this window, so
+    // Desktop hands it over. Closing the main window ends a wait that is running.
+    void SetWaitWindow(TForm5& wait) { wait_ = &wait; }
+
+    // The windows the menu opens, modally; Desktop connects them.
+    std::function<void()> OnShowAbout;  // "О программе..."
+    std::function<void()> OnShowRequestWindow;  // "Вывод документов в электронном виде"
 
     // Told after the window has closed and its configuration is written; start-up ends the
     // program here.
@@ -90,7 +103,10 @@ class TForm3 : public QMainWindow {
     void Connect();
     void Disconnect();
 
-    AppContext& context_;
+    UiServices& ui_;
+    DesktopSettings settings_;
+    StreamSocket& socket_;
+    TForm5* wait_ = nullptr;
     bool activating_ = false;
     bool handshake_running_ = false;
     std::unique_ptr<ViewerWindow> viewer_;

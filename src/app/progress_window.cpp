@@ -7,10 +7,10 @@
 
 namespace tavrelo {
 
-TForm4::TForm4(AppContext& context, QWidget* parent)
+TForm4::TForm4(UiServices& ui, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      context_(context) {
+      ui_(ui) {
     setFont(LegacyFont());
     setFixedSize(472, 279);
     Label1 = new QLabel(this);
@@ -33,7 +33,7 @@ void TForm4::Repaint() {
 void TForm4::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        RunHandler(context_.ui, [this] { FormActivate(); });
+        RunHandler(ui_, [this] { FormActivate(); });
     }
 }
 

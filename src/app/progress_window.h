@@ -3,14 +3,14 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "app/app_context.h"
+#include "platform/qt/ui_services.h"
 
 namespace tavrelo {
 
 // Shown while a request runs. Closing it only hides it; the request goes on.
 class TForm4 : public QWidget {
   public:
-    TForm4(AppContext& context, QWidget* parent = nullptr);
+    explicit TForm4(UiServices& ui, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QLabel* Label2;
@@ -23,7 +23,7 @@ class TForm4 : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
-    AppContext& context_;
+    UiServices& ui_;
 };
 
 }  // namespace tavrelo

@@ -4,9 +4,7 @@
 #include <QEventLoop>
 
 #include "app/decimal_separator.h"
-#include "app/main_window.h"
 #include "app/progress_window.h"
-#include "app/socket_holder.h"
 #include "app/tape_search.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
@@ -62,16 +60,16 @@ void ReportWriteFailure(UiServices& ui, const std::filesystem::path& target) {
 // before every document so the program stays responsive.
 class TForm53::Observer final : public RetrievalObserver {
   public:
-    explicit Observer(AppContext& context) : context_(context) {}
+    explicit Observer(TForm53& form) : form_(form) {}
 
-    void ShowMessage(const std::string& text) override { context_.ui.ShowMessage(text); }
+    void ShowMessage(const std::string& text) override { form_.ui_.ShowMessage(text); }
     void RetrievalStarted() override {
         progress().show();
         progress().Repaint();
     }
     void DocumentStarting(int) override {
         progress().Repaint();
-        context_.ui.ProcessMessages();
+        form_.ui_.ProcessMessages();
     }
     void ProgressChanged(const std::string& text) override {
         progress().Label2->setText(ToQString(text));
@@ -79,14 +77,17 @@ class TForm53::Observer final : public RetrievalObserver {
     }
 
   private:
-    TForm4& progress() { return *context_.forms.Form4; }
-    AppContext& context_;
+    TForm4& progress() { return *form_.progress_; }
+    TForm53& form_;
 };
 
-TForm53::TForm53(AppContext& context, QWidget* parent)
+TForm53::TForm53(UiServices& ui, Exchange& exchange, const std::filesystem::path& start_folder,
+                 QWidget* parent)
     : QWidget(parent, Qt::Window),
-      context_(context),
-      observer_(std::make_unique<Observer>(context)) {
+      ui_(ui),
+      exchange_(exchange),
+      start_folder_(start_folder),
+      observer_(std::make_unique<Observer>(*this)) {
     setWindowTitle(Ui("Форма запроса и отображения данных"));
     setFont(LegacyFont());
     setFixedSize(833, 638);
@@ -99,7 +100,7 @@ TForm53::TForm53(AppContext& context, QWidget* parent)
     ListBox2 = new LineListBox(14, this);
     ListBox2->setGeometry(0, 0, 473, 569);
     ListBox2->setFont(TapeFont());
-    ListBox2->EnableTextFunctions(context_.ui);
+    ListBox2->EnableTextFunctions(ui_);
     ListBox2->DocumentLocator = [this](long long di) {
         return FindDocumentRow(model_, ListBox2->Items().lines(), di);
     };
@@ -148,7 +149,7 @@ TForm53::TForm53(AppContext& context, QWidget* parent)
     connect(Button3, &QPushButton::clicked, this, [this] { Handle(&TForm53::Button3Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Handle(&TForm53::Button2Click); });
 
-    RunHandler(context_.ui, [this] { FormCreate(); });
+    RunHandler(ui_, [this] { FormCreate(); });
     // Connected after the creation's own selection, which is no operator's change.
     connect(ComboBox1, &QComboBox::editTextChanged, this,
             [this] { Handle(&TForm53::ComboBox1Change); });
@@ -159,7 +160,7 @@ TForm53::~TForm53() = default;
 
 void TForm53::Handle(void (TForm53::*handler)()) {
     ++running_;
-    RunHandler(context_.ui, [this, handler] { (this->*handler)(); });
+    RunHandler(ui_, [this, handler] { (this->*handler)(); });
     --running_;
     if (running_ == 0 && close_requested_) {
         close_requested_ = false;
@@ -179,13 +180,11 @@ std::string TForm53::MaskedText(const QLineEdit& edit) {
     return ToCp1251(text);
 }
 
-void TForm53::ShowModal() {
+void TForm53::ShowModal(QWidget* owner) {
     // The window hides itself while a request runs, and Qt blocks other windows only for a
-    // visible modal window; the main window stays disabled for the whole modal call, so that no
-    // command of it runs inside a request.
-    QWidget* main = context_.forms.Form3;
-    const bool main_was_enabled = main && main->isEnabled();
-    if (main) main->setEnabled(false);
+    // visible modal window; so the owner is disabled for the whole modal call.
+    const bool owner_was_enabled = owner && owner->isEnabled();
+    if (owner) owner->setEnabled(false);
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
@@ -195,7 +194,7 @@ void TForm53::ShowModal() {
     loop.exec(QEventLoop::DialogExec);
     modal_loop_ = nullptr;
     hide();
-    if (main) main->setEnabled(main_was_enabled);
+    if (owner) owner->setEnabled(owner_was_enabled);
 }
 
 void TForm53::RequestClose() {
@@ -225,14 +224,13 @@ void TForm53::FormCreate() {
 Retrieval& TForm53::retrieval() {
     // Made at the first request: by then the main window has fixed the start folder.
     if (!retrieval_) {
-        retrieval_ = std::make_unique<Retrieval>(context_.forms.Form1->exchange(), *observer_,
-                                                 context_.forms.Form3->StartFolder / "temp.xml");
+        retrieval_ = std::make_unique<Retrieval>(exchange_, *observer_, start_folder_ / "temp.xml");
     }
     return *retrieval_;
 }
 
 void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, bool by_dates) {
-    TForm4& progress = *context_.forms.Form4;
+    TForm4& progress = *progress_;
     try {
         model_.clear();
         control_.clear();
@@ -268,7 +266,7 @@ void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, b
 }
 
 void TForm53::EndRequest() {
-    TForm4& progress = *context_.forms.Form4;
+    TForm4& progress = *progress_;
     progress.Label2->clear();
     progress.hide();
     show();
@@ -315,8 +313,8 @@ void TForm53::ComboBox1Change() {
 void TForm53::Button3Click() {
     SaveDialog1.Filter = "*.txt";
     SaveDialog1.FileName = "*.txt";
-    const std::optional<std::filesystem::path> path = context_.ui.ChooseSaveFile(
-        SaveDialog1.Filter, SaveDialog1.FileName, SaveDialog1.DefaultExt);
+    const std::optional<std::filesystem::path> path =
+        ui_.ChooseSaveFile(SaveDialog1.Filter, SaveDialog1.FileName, SaveDialog1.DefaultExt);
     if (!path) return;
     const std::filesystem::path target = WithDefaultSuffix(*path, SaveDialog1.DefaultExt);
     try {
@@ -324,7 +322,7 @@ void TForm53::Button3Click() {
     } catch (const FileError&) {
         // The error's own text carries the name as the file system spells it (UTF-8), which a
         // message box in Windows-1251 would garble.
-        ReportWriteFailure(context_.ui, target);
+        ReportWriteFailure(ui_, target);
     }
 }
 
@@ -334,17 +332,16 @@ void TForm53::SaveXmlClick() {
     // Only a retrieval that ran to its end wrote "temp.xml"; the lines of one that broke off
     // are no XML document.
     if (!retrieval_ || !retrieval_->complete()) {
-        context_.ui.ShowMessage(Cp("Нет полностью полученных данных для сохранения!"));
+        ui_.ShowMessage(Cp("Нет полностью полученных данных для сохранения!"));
         return;
     }
-    const std::optional<std::filesystem::path> path =
-        context_.ui.ChooseSaveFile("*.xml", "*.xml", "xml");
+    const std::optional<std::filesystem::path> path = ui_.ChooseSaveFile("*.xml", "*.xml", "xml");
     if (!path) return;
     const std::filesystem::path target = WithDefaultSuffix(*path, "xml");
     try {
         WriteFileAtomically(target, JoinLines(ListBox1->Items().lines(), "\r\n"));
     } catch (const FileError&) {
-        ReportWriteFailure(context_.ui, target);
+        ReportWriteFailure(ui_, target);
     }
 }
 

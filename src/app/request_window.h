@@ -6,19 +6,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "app/app_context.h"
 #include "app/line_list.h"
+#include "link/exchange.h"
 #include "model/document.h"
 #include "model/vocabulary.h"
+#include "platform/qt/ui_services.h"
 #include "retrieval/retrieval.h"
 
 class QEventLoop;
 
 namespace tavrelo {
+
+class TForm4;
 
 // The save dialog's settings as the window sets them before each save.
 struct SaveDialogSettings {
@@ -31,7 +35,10 @@ struct SaveDialogSettings {
 // the tape printed them, and saves them as text. Shown modally from the main window's menu.
 class TForm53 : public QWidget {
   public:
-    TForm53(AppContext& context, QWidget* parent = nullptr);
+    // Retrieves through `exchange` into "temp.xml" in `start_folder`, the main window's, which
+    // its first activation fixes before any request runs.
+    TForm53(UiServices& ui, Exchange& exchange, const std::filesystem::path& start_folder,
+            QWidget* parent = nullptr);
     ~TForm53() override;
 
     LineListBox* ListBox2;
@@ -72,8 +79,13 @@ class TForm53 : public QWidget {
     // Saves the XML of the last complete retrieval, the bytes of "temp.xml", under a chosen name.
     void SaveXmlClick();
 
-    // Shows the window and returns when it has been closed.
-    void ShowModal();
+    // The progress window a request shows; it is made after this window, so Desktop hands it
+    // over.
+    void SetProgressWindow(TForm4& progress) { progress_ = &progress; }
+
+    // Shows the window and returns when it has been closed. `owner` (the main window) stays
+    // disabled meanwhile, so that no command of it runs inside a request.
+    void ShowModal(QWidget* owner = nullptr);
     // Asks the window to close; when an operation of the window is running, it closes once that
     // operation has returned.
     void RequestClose();
@@ -104,7 +116,10 @@ class TForm53 : public QWidget {
     Retrieval& retrieval();
     class Observer;
 
-    AppContext& context_;
+    UiServices& ui_;
+    Exchange& exchange_;
+    const std::filesystem::path& start_folder_;
+    TForm4* progress_ = nullptr;
     rq model_;
     control control_;
     std::unique_ptr<Observer> observer_;

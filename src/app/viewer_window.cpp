@@ -33,8 +33,7 @@ std::string PathText(const std::filesystem::path& path) {
 
 }  // namespace
 
-ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window), context_(context) {
+ViewerWindow::ViewerWindow(UiServices& ui, QWidget* parent) : QWidget(parent, Qt::Window), ui_(ui) {
     setWindowTitle(Ui("Просмотр файла ленты"));
     setFont(LegacyFont());
     setFixedSize(833, 638);
@@ -42,7 +41,7 @@ ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
     ListBox2 = new LineListBox(14, this);
     ListBox2->setGeometry(0, 0, 473, 638);
     ListBox2->setFont(TapeFont());
-    ListBox2->EnableTextFunctions(context_.ui);
+    ListBox2->EnableTextFunctions(ui_);
     ListBox2->DocumentLocator = [this](long long di) {
         return FindDocumentRow(model_, ListBox2->Items().lines(), di);
     };
@@ -82,7 +81,7 @@ ViewerWindow::ViewerWindow(AppContext& context, QWidget* parent)
 ViewerWindow::~ViewerWindow() = default;
 
 void ViewerWindow::Handle(void (ViewerWindow::*handler)()) {
-    RunHandler(context_.ui, [this, handler] { (this->*handler)(); });
+    RunHandler(ui_, [this, handler] { (this->*handler)(); });
 }
 
 bool ViewerWindow::OpenFile(const std::filesystem::path& path) {
@@ -93,7 +92,7 @@ bool ViewerWindow::OpenFile(const std::filesystem::path& path) {
         if (std::filesystem::is_directory(path, ignored)) throw FileError(path.string());
         xml = ReadFile(path);
     } catch (const FileError&) {
-        context_.ui.ShowMessage(Cp("Не удалось прочитать файл ") + PathText(path) + "!");
+        ui_.ShowMessage(Cp("Не удалось прочитать файл ") + PathText(path) + "!");
         return false;
     }
     rq model;
@@ -103,9 +102,9 @@ bool ViewerWindow::OpenFile(const std::filesystem::path& path) {
         control state;
         ParseResponse(xml, model, state);
     } catch (const Error&) {
-        context_.ui.ShowMessage(Cp("Непредвиденный сбой в структуре получаемой информации!\n") +
-                                Cp("Файл ") + PathText(path) +
-                                Cp(" не является контрольной лентой в формате XML."));
+        ui_.ShowMessage(Cp("Непредвиденный сбой в структуре получаемой информации!\n") +
+                        Cp("Файл ") + PathText(path) +
+                        Cp(" не является контрольной лентой в формате XML."));
         return false;
     }
     file_ = path;
@@ -133,14 +132,13 @@ void ViewerWindow::ComboBox1Change() {
 
 void ViewerWindow::SaveAs(const char* suffix, const std::string& bytes) {
     const std::string pattern = std::string("*.") + suffix;
-    const std::optional<std::filesystem::path> path =
-        context_.ui.ChooseSaveFile(pattern, pattern, suffix);
+    const std::optional<std::filesystem::path> path = ui_.ChooseSaveFile(pattern, pattern, suffix);
     if (!path) return;
     const std::filesystem::path target = WithDefaultSuffix(*path, suffix);
     try {
         WriteFileAtomically(target, bytes);
     } catch (const FileError&) {
-        context_.ui.ShowMessage(Cp("Не удалось записать файл ") + PathText(target) + "!");
+        ui_.ShowMessage(Cp("Не удалось записать файл ") + PathText(target) + "!");
     }
 }
 
@@ -153,7 +151,7 @@ void ViewerWindow::SaveJson() { SaveAs("json", ExportJson(model_, numbers_)); }
 void ViewerWindow::SaveCsv() { SaveAs("csv", ExportCsv(model_, numbers_)); }
 
 void ViewerWindow::Audit() {
-    if (!audit_) audit_ = std::make_unique<LinesWindow>(context_.ui, Ui("Проверка ленты"));
+    if (!audit_) audit_ = std::make_unique<LinesWindow>(ui_, Ui("Проверка ленты"));
     audit_->setWindowTitle(Ui("Проверка ленты") + QStringLiteral(" - ") +
                            ToQString(PathText(file_.filename())));
     audit_->SetLines(AuditReportLines(AuditTape(model_, numbers_)));

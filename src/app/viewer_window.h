@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "app/app_context.h"
 #include "app/line_list.h"
 #include "app/lines_window.h"
 #include "export/exact_numbers.h"
 #include "model/document.h"
+#include "platform/qt/ui_services.h"
 
 namespace tavrelo {
 
@@ -21,7 +21,7 @@ namespace tavrelo {
 // type selector; saved as text, as raw XML, exported as JSON or CSV, and checked.
 class ViewerWindow : public QWidget {
   public:
-    explicit ViewerWindow(AppContext& context, QWidget* parent = nullptr);
+    explicit ViewerWindow(UiServices& ui, QWidget* parent = nullptr);
     ~ViewerWindow() override;
 
     QLabel* Label1;         // "Тип документа"
@@ -59,7 +59,7 @@ class ViewerWindow : public QWidget {
     // The save dialog for `suffix` files; writes `bytes` atomically and reports a failure.
     void SaveAs(const char* suffix, const std::string& bytes);
 
-    AppContext& context_;
+    UiServices& ui_;
     std::filesystem::path file_;
     std::string xml_;  // the file's bytes as read
     rq model_;

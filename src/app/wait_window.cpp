@@ -8,9 +8,8 @@
 
 namespace tavrelo {
 
-TForm5::TForm5(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      context_(context) {
+TForm5::TForm5(UiServices& ui, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui_(ui) {
     setWindowTitle(QStringLiteral("tavrelo"));
     setFont(LegacyFont());
     setFixedSize(374, 361);
@@ -24,7 +23,7 @@ TForm5::TForm5(AppContext& context, QWidget* parent)
     Button1 = new QPushButton(Ui("Прервать"), this);
     Button1->setGeometry(144, 280, 85, 25);
     connect(Button1, &QPushButton::clicked, this,
-            [this] { RunHandler(context_.ui, [this] { Button1Click(); }); });
+            [this] { RunHandler(ui_, [this] { Button1Click(); }); });
     CenterOnScreen(*this);
 }
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "app/app_context.h"
+#include "platform/qt/ui_services.h"
 
 namespace tavrelo {
 
@@ -12,7 +12,7 @@ namespace tavrelo {
 // It has no close box; "Прервать" is the only way out.
 class TForm5 : public QWidget {
   public:
-    TForm5(AppContext& context, QWidget* parent = nullptr);
+    explicit TForm5(UiServices& ui, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QLabel* Label2;
@@ -26,7 +26,7 @@ class TForm5 : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    AppContext& context_;
+    UiServices& ui_;
 };
 
 }  // namespace tavrelo

@@ -32,15 +32,9 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, StartUpCreatesAllWindowsHidden) {
     Desktop desktop(ui_);
-    const Forms& forms = desktop.context().forms;
-    ASSERT_NE(forms.Form3, nullptr);
-    ASSERT_NE(forms.Form54, nullptr);
-    ASSERT_NE(forms.Form53, nullptr);
-    ASSERT_NE(forms.Form1, nullptr);
-    ASSERT_NE(forms.Form5, nullptr);
-    ASSERT_NE(forms.Form4, nullptr);
-    for (QWidget* w : std::initializer_list<QWidget*>{forms.Form3, forms.Form54, forms.Form53,
-                                                      forms.Form1, forms.Form5, forms.Form4}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&desktop.Form3(), &desktop.Form54(), &desktop.Form53(),
+                                         &desktop.Form1(), &desktop.Form5(), &desktop.Form4()}) {
         EXPECT_FALSE(w->isVisible());
     }
     TForm3& main = desktop.Form3();

@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrelo"));
     SilentUi ui;
-    tavrelo::AppContext context(ui);
-    tavrelo::ViewerWindow viewer(context);
+    tavrelo::ViewerWindow viewer(ui);
     if (!viewer.OpenFile(argv[1])) return 1;
     viewer.show();
     const std::filesystem::path out = argv[2];
