@@ -14,8 +14,8 @@
 #include "common/numbers.h"
 #include "platform/qt/qt_text.h"
 #include "platform/xml/parse_response.h"
-#include "render/render_documents.h"
 #include "retrieval/date_values.h"
+#include "tape/tape_render.h"
 
 namespace tavrelo {
 namespace {
@@ -249,10 +249,11 @@ void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, b
         }
         ListBox1->Items().SetLines(retrieval().lines());
         if (result == RetrievalStep::kRan) {
-            ParseResponse(JoinLines(ListBox1->Items().lines(), "\r\n"), model_, control_);
-            std::vector<std::string> lines;
-            RenderDocuments(model_, ItemIndex(), lines);
-            ListBox2->Items().SetLines(std::move(lines));
+            TapeRenderOptions options;
+            options.selector = ItemIndex();
+            CollectedLines display;
+            RenderTape(XmlResponseReader(), retrieval().xml(), model_, control_, options, display);
+            ListBox2->Items().SetLines(std::move(display.lines));
         } else if (result == RetrievalStep::kCheckFailed && by_dates) {
             ListBox2->Items().Clear();
             ListBox2->Items().Append(DateCheckErrorLine());
@@ -289,17 +290,24 @@ void TForm53::Button4Click() {
     RunRequest(
         [this](Retrieval& r) {
             return r.RetrieveByDates(MaskedText(*Edit4), MaskedText(*Edit5), MaskedText(*Edit6),
-                                     MaskedText(*Edit7), model_);
+                                     MaskedText(*Edit7),
+                                     [this](const NumberRange& range) { StoreCheckRange(range); });
         },
         true);
 }
 
 void TForm53::Button5Click() {
     const std::optional<NumberRange> range = retrieval().ReturnNumbers(
-        MaskedText(*Edit4), MaskedText(*Edit5), MaskedText(*Edit6), MaskedText(*Edit7), model_);
+        MaskedText(*Edit4), MaskedText(*Edit5), MaskedText(*Edit6), MaskedText(*Edit7));
     if (!range) return;
+    StoreCheckRange(*range);
     Edit1->setText(ToQString(IntToText(range->first)));
     Edit2->setText(ToQString(IntToText(range->last)));
+}
+
+void TForm53::StoreCheckRange(const NumberRange& range) {
+    model_.set_check_no_min(range.first);
+    model_.set_check_no_max(range.last);
 }
 
 void TForm53::ComboBox1Change() {
@@ -339,7 +347,7 @@ void TForm53::SaveXmlClick() {
     if (!path) return;
     const std::filesystem::path target = WithDefaultSuffix(*path, "xml");
     try {
-        WriteFileAtomically(target, JoinLines(ListBox1->Items().lines(), "\r\n"));
+        WriteFileAtomically(target, retrieval_->xml());
     } catch (const FileError&) {
         ReportWriteFailure(ui_, target);
     }

@@ -113,6 +113,8 @@ class TForm53 : public QWidget {
     // branch.
     void RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, bool by_dates);
     void EndRequest();
+    // The number range the register named for the dates replaces the remembered receipt range.
+    void StoreCheckRange(const NumberRange& range);
     Retrieval& retrieval();
     class Observer;
 

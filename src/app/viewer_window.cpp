@@ -16,6 +16,7 @@
 #include "platform/xml/parse_response.h"
 #include "platform/xml/xml_document.h"
 #include "render/render_documents.h"
+#include "tape/tape_render.h"
 
 namespace tavrelo {
 namespace {
@@ -97,10 +98,13 @@ bool ViewerWindow::OpenFile(const std::filesystem::path& path) {
     }
     rq model;
     ExactNumbers numbers;
+    CollectedLines display;
     try {
         numbers = CollectExactNumbers(XmlDocument(xml).DocumentElement());
         control state;
-        ParseResponse(xml, model, state);
+        TapeRenderOptions options;
+        options.selector = ComboBox1->currentIndex();
+        RenderTape(XmlResponseReader(), xml, model, state, options, display);
     } catch (const Error&) {
         ui_.ShowMessage(Cp("Непредвиденный сбой в структуре получаемой информации!\n") +
                         Cp("Файл ") + PathText(path) +
@@ -114,7 +118,7 @@ bool ViewerWindow::OpenFile(const std::filesystem::path& path) {
     Label2->setText(ToQString(PathText(path)));
     setWindowTitle(Ui("Просмотр файла ленты") + QStringLiteral(" - ") +
                    ToQString(PathText(path.filename())));
-    Render();
+    ListBox2->Items().SetLines(std::move(display.lines));
     // The findings of the previous tape would read as this one's.
     if (audit_) audit_->hide();
     return true;

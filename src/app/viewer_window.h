@@ -55,6 +55,7 @@ class ViewerWindow : public QWidget {
 
   private:
     void Handle(void (ViewerWindow::*handler)());
+    // Renders the model again, for another document type.
     void Render();
     // The save dialog for `suffix` files; writes `bytes` atomically and reports a failure.
     void SaveAs(const char* suffix, const std::string& bytes);

@@ -5,12 +5,10 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/exit_status.h"
-#include "common/atomic_file.h"
 #include "common/cp1251.h"
 #include "common/errors.h"
 #include "common/numbers.h"
 #include "link/link_messages.h"
-#include "model/document.h"
 #include "platform/net/posix_stream_socket.h"
 #include "retrieval/date_values.h"
 #include "retrieval/retrieval.h"
@@ -199,8 +197,7 @@ int FetchCommand::Execute() {
         } else {
             const DateTimeText start = SplitDateTime(dates_[0]);
             const DateTimeText end = SplitDateTime(dates_[1]);
-            rq model;
-            step = retrieval.RetrieveByDates(start.date, end.date, start.time, end.time, model);
+            step = retrieval.RetrieveByDates(start.date, end.date, start.time, end.time);
         }
     } catch (const FileError& error) {
         reporter.Message(error.what());
@@ -222,7 +219,7 @@ int FetchCommand::Execute() {
     if (step == RetrievalStep::kNoNumberRange || !retrieval.complete()) {
         return kExitRetrievalFailed;
     }
-    return RenderResponse(JoinLines(retrieval.lines(), "\r\n"), output_);
+    return RenderResponse(retrieval.xml(), output_);
 }
 
 }  // namespace tavrelo::cli

@@ -6,7 +6,6 @@
 #include "cli/exit_status.h"
 #include "common/cp1251.h"
 #include "common/errors.h"
-#include "model/document.h"
 #include "platform/net/posix_stream_socket.h"
 #include "retrieval/retrieval.h"
 
@@ -35,10 +34,9 @@ int RangeCommand::Execute() {
     Retrieval retrieval(exchange, reporter, "temp.xml");
     const DateTimeText start = SplitDateTime(dates_[0]);
     const DateTimeText end = SplitDateTime(dates_[1]);
-    rq model;
     std::optional<NumberRange> range;
     try {
-        range = retrieval.ReturnNumbers(start.date, end.date, start.time, end.time, model);
+        range = retrieval.ReturnNumbers(start.date, end.date, start.time, end.time);
     } catch (const Error& error) {
         ReportResponseFailure(Cp1251ToUtf8(error.what()));
         return kExitBadResponse;

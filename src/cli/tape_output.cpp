@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <optional>
-#include <utility>
 
 #include "cli/exit_status.h"
 #include "common/atomic_file.h"
@@ -18,6 +16,7 @@
 #include "model/vocabulary.h"
 #include "platform/xml/parse_response.h"
 #include "render/render_documents.h"
+#include "tape/tape_render.h"
 
 namespace tavrelo::cli {
 namespace {
@@ -135,81 +134,47 @@ void ReportResponseFailure(std::string_view reason_utf8, std::FILE* err) {
 
 namespace {
 
-// Renders and encodes each document as soon as the walk has left it, and then drops it from the
-// model, so that neither the model of the whole response nor all its lines are ever held at
-// once: the encoded text is the same as rendering the finished model. The first document stays,
-// since every header quotes its fiscal number. The text is kept in pieces of about a megabyte, as
+// Encodes each document's lines as they come. The text is kept in pieces of about a megabyte, as
 // one string growing by doubling would need up to twice its size at times.
-class StreamingRender {
+class EncodedPieces final : public TapeLineSink {
   public:
-    explicit StreamingRender(const OutputOptions& options) : options_(options) {}
+    explicit EncodedPieces(const OutputOptions& options) : options_(options) {}
 
-    // Renders the documents below `end` that are not rendered yet.
-    void RenderBelow(rq& model, int end) {
-        for (; next_ < end; ++next_) {
-            const auto start = Clock::now();
-            if (std::optional<std::string> error =
-                    RenderDocument(model, next_, options_.selector, lines_)) {
-                last_error_ = std::move(*error);
-                ++failed_;
-            }
-            if (next_ != 0) model.release_dat(next_);
-            const auto rendered = Clock::now();
-            Encode();
-            times_.render += rendered - start;
-            times_.write += Clock::now() - rendered;
+    void Take(std::vector<std::string>& lines) override {
+        if (pieces_.empty() || pieces_.back().size() >= kPieceSize) {
+            pieces_.emplace_back().reserve(kPieceSize + kPieceSize / 16);
         }
-    }
-
-    // After the walk: the documents it left last, or the line of a response without any.
-    void Finish(rq& model) {
-        if (model.cur() <= 0) {
-            AddNoDocumentsLine(lines_);
-            Encode();
-            return;
-        }
-        RenderBelow(model, model.cur());
-        if (failed_ > 0) LogRenderError(options_.error_log, last_error_);
+        AppendEncodedLines(pieces_.back(), lines, options_);
     }
 
     const std::vector<std::string>& pieces() const { return pieces_; }
-    int failed() const { return failed_; }
-    PhaseTimes& times() { return times_; }
 
   private:
     static constexpr std::size_t kPieceSize = 1 << 20;
 
-    void Encode() {
-        if (pieces_.empty() || pieces_.back().size() >= kPieceSize) {
-            pieces_.emplace_back().reserve(kPieceSize + kPieceSize / 16);
-        }
-        AppendEncodedLines(pieces_.back(), lines_, options_);
-        lines_.clear();
-    }
-
     const OutputOptions& options_;
-    int next_ = 0;
-    int failed_ = 0;
-    std::string last_error_;
-    std::vector<std::string> lines_;
     std::vector<std::string> pieces_;
-    PhaseTimes times_;
 };
 
 }  // namespace
 
 int RenderResponse(std::string_view xml, const OutputOptions& options, std::FILE* out,
                    std::FILE* err) {
+    // Nothing here needs the documents once their text is encoded, nor all the text at once
+    // before it is written.
     rq model;
     control state;
-    StreamingRender render(options);
-    std::chrono::nanoseconds walk_time{};
-    WalkHooks hooks;
-    hooks.walk_time = &walk_time;
-    hooks.child_walked = [&render](rq& filling) { render.RenderBelow(filling, filling.cur()); };
+    EncodedPieces encoded(options);
+    TapeTimes tape_times;
+    TapeRenderOptions render;
+    render.selector = options.selector;
+    render.error_log = options.error_log;
+    render.keep_documents = false;
+    if (options.timings) render.times = &tape_times;
     auto start = Clock::now();
+    int failed = 0;
     try {
-        ParseResponse(xml, model, state, hooks);
+        failed = RenderTape(XmlResponseReader(), xml, model, state, render, encoded);
     } catch (const ParseError& error) {
         ReportResponseFailure(error.what(), err);
         return kExitBadResponse;
@@ -218,31 +183,27 @@ int RenderResponse(std::string_view xml, const OutputOptions& options, std::FILE
         ReportResponseFailure(Cp1251ToUtf8(error.what()), err);
         return kExitBadResponse;
     }
-    PhaseTimes& times = render.times();
-    times.walk = walk_time;
-    times.parse_and_walk = Clock::now() - start - times.render - times.write;
+    PhaseTimes times;
+    times.walk = tape_times.walk;
+    times.render = tape_times.render;
+    times.parse_and_walk = Clock::now() - start - tape_times.render - tape_times.sink;
 
     start = Clock::now();
-    render.Finish(model);
-    const auto finished = Clock::now();
-    times.render += finished - start;
-
-    start = finished;
     if (options.path) {
         try {
-            WriteFileAtomically(*options.path, render.pieces());
+            WriteFileAtomically(*options.path, encoded.pieces());
         } catch (const FileError& error) {
             Print(err, std::string("tavrelo-cli: ") + error.what() + "\n");
             return kExitOutput;
         }
-    } else if (!WriteAll(out, render.pieces())) {
+    } else if (!WriteAll(out, encoded.pieces())) {
         Print(err, "tavrelo-cli: cannot write to standard output\n");
         return kExitOutput;
     }
-    times.write += Clock::now() - start;
+    times.write = tape_times.sink + (Clock::now() - start);
     if (options.timings) PrintTimings(err, times);
-    if (render.failed() > 0) {
-        Print(err, "tavrelo-cli: " + std::to_string(render.failed()) +
+    if (failed > 0) {
+        Print(err, "tavrelo-cli: " + std::to_string(failed) +
                        " document(s) stopped at a render error; the last message is in " +
                        options.error_log.string() + "\n");
     }

@@ -38,9 +38,9 @@ std::string EncodeLines(const std::vector<std::string>& lines, const OutputOptio
 void AppendEncodedLines(std::string& out, const std::vector<std::string>& lines,
                         const OutputOptions& options);
 
-// Parses a control-tape response (XML text), walks it into a fresh model, renders the selected
-// documents (each as soon as the walk has left it) and writes them. Nothing is written unless the
-// whole response was accepted. Failures are reported on `err` with the two texts the request window
+// Renders a control-tape response (XML text) through the core's RenderTape, each document as soon
+// as the walk has left it, and writes the text. Nothing is written unless the whole response was
+// accepted. Failures are reported on `err` with the two texts the request window
 // shows and the reason; returns the exit status.
 int RenderResponse(std::string_view xml, const OutputOptions& options, std::FILE* out = stdout,
                    std::FILE* err = stderr);

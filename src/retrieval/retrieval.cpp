@@ -46,6 +46,7 @@ bool Retrieval::RetrieveByNumbers(int first, int last, int type_code) {
     observer_.RetrievalStarted();
     complete_ = false;
     lines_.clear();
+    xml_.clear();
     lines_.emplace_back(R"(<?xml version="1.0" encoding="windows-1251"?>)");
     lines_.emplace_back(R"(<RQ V="1">)");
     int error_count = 0;
@@ -73,6 +74,7 @@ bool Retrieval::RetrieveByNumbers(int first, int last, int type_code) {
             if (failed) {
                 if (++error_count == 2) {
                     observer_.ShowMessage(RegisterErrorMessage());
+                    xml_ = JoinLines(lines_, "\r\n");
                     return false;
                 }
                 continue;
@@ -86,7 +88,8 @@ bool Retrieval::RetrieveByNumbers(int first, int last, int type_code) {
         observer_.ProgressChanged(ProgressText(first, last, n));
     }
     lines_.emplace_back("</RQ>");
-    WriteFileAtomically(temp_xml_, JoinLines(lines_, "\r\n"));
+    xml_ = JoinLines(lines_, "\r\n");
+    WriteFileAtomically(temp_xml_, xml_);
     complete_ = true;
     return true;
 }
@@ -109,9 +112,9 @@ std::optional<NumberRange> Retrieval::QueryNumberRange(std::string_view start_da
     return range;
 }
 
-RetrievalStep Retrieval::RetrieveByDates(std::string_view start_date, std::string_view end_date,
-                                         std::string_view start_time, std::string_view end_time,
-                                         rq& model) {
+RetrievalStep Retrieval::RetrieveByDates(
+    std::string_view start_date, std::string_view end_date, std::string_view start_time,
+    std::string_view end_time, const std::function<void(const NumberRange&)>& range_named) {
     // All four edits are read first, so an unfilled time edit fails before the date check.
     const ShortDate from = ShortDate::FromText(start_date);
     const ShortDate to = ShortDate::FromText(end_date);
@@ -127,8 +130,7 @@ RetrievalStep Retrieval::RetrieveByDates(std::string_view start_date, std::strin
         if (!exchange_.connection_lost()) observer_.ShowMessage(NoNumberRangeMessage());
         return RetrievalStep::kNoNumberRange;
     }
-    model.set_check_no_min(range->first);
-    model.set_check_no_max(range->last);
+    if (range_named) range_named(*range);
     RetrieveByNumbers(range->first, range->last, 1);
     return RetrievalStep::kRan;
 }
@@ -136,14 +138,9 @@ RetrievalStep Retrieval::RetrieveByDates(std::string_view start_date, std::strin
 std::optional<NumberRange> Retrieval::ReturnNumbers(std::string_view start_date,
                                                     std::string_view end_date,
                                                     std::string_view start_time,
-                                                    std::string_view end_time, rq& model) {
+                                                    std::string_view end_time) {
     std::optional<NumberRange> range = QueryNumberRange(start_date, end_date, start_time, end_time);
-    if (!range) {
-        if (!exchange_.connection_lost()) observer_.ShowMessage(NoNumberRangeMessage());
-        return std::nullopt;
-    }
-    model.set_check_no_min(range->first);
-    model.set_check_no_max(range->last);
+    if (!range && !exchange_.connection_lost()) observer_.ShowMessage(NoNumberRangeMessage());
     return range;
 }
 

@@ -1,20 +1,20 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "link/exchange.h"
-#include "model/document.h"
 #include "retrieval/retrieval_observer.h"
 
 namespace tavrelo {
 
 // What a retrieval step of the request flow did.
 enum class RetrievalStep {
-    kRan = 0,          // a retrieval ran (completely or not): parse lines()
+    kRan = 0,          // a retrieval ran (completely or not): parse xml()
     kCheckFailed = 1,  // a number or date check failed; its message has been shown
     // The register gave no number range for the dates; NoNumberRangeMessage() (or the lost
     // connection) has been reported, nothing was fetched and lines() is unchanged.
@@ -27,8 +27,9 @@ struct NumberRange {
     int last = 1;
 };
 
-// The retrievals of the request window: by numbers and by dates, into the XML lines (ListBox1)
-// and the file "temp.xml". One retrieval at a time, on the caller's thread.
+// The retrievals of the request window: by numbers and by dates, into the XML lines (ListBox1),
+// the assembled XML text and the file "temp.xml". One retrieval at a time, on the caller's
+// thread. The document model is the caller's: nothing here reads or writes it.
 class Retrieval {
   public:
     // After this many replies in a row that carry an empty payload for the same block (the
@@ -46,11 +47,14 @@ class Retrieval {
     // ended after the second failed exchange. RangeError for a reply too short to cut.
     bool RetrieveByNumbers(int first, int last, int type_code);
 
-    // The four edits: start date, end date (dd.mm.yy), start time, end time (hh:mm). Stores the
-    // range in `model` (check_no_min/max) and retrieves it with type code 1.
-    RetrievalStep RetrieveByDates(std::string_view start_date, std::string_view end_date,
-                                  std::string_view start_time, std::string_view end_time,
-                                  rq& model);
+    // The four edits: start date, end date (dd.mm.yy), start time, end time (hh:mm). Retrieves
+    // the range the register names for them with type code 1, handing the range to
+    // `range_named` first: the request window stores it as the receipt number range, which it
+    // keeps even when the retrieval that follows fails.
+    RetrievalStep RetrieveByDates(
+        std::string_view start_date, std::string_view end_date, std::string_view start_time,
+        std::string_view end_time,
+        const std::function<void(const NumberRange&)>& range_named = nullptr);
 
     // Asks the register for the numbers of the date range; nullopt when no reply came (result 0
     // or -1). Shows no message.
@@ -59,15 +63,19 @@ class Retrieval {
                                                 std::string_view start_time,
                                                 std::string_view end_time);
 
-    // "Вернуть номера": queries the range, stores it in `model` and returns it for the number
-    // edits. Without a reply it reports NoNumberRangeMessage() (unless the lost connection has
-    // been reported) and returns nullopt; the model and the edits stay as they are.
+    // "Вернуть номера": queries the range and returns it (the request window stores it and puts
+    // it into the number edits). Without a reply it reports NoNumberRangeMessage() (unless the
+    // lost connection has been reported) and returns nullopt.
     std::optional<NumberRange> ReturnNumbers(std::string_view start_date, std::string_view end_date,
-                                             std::string_view start_time, std::string_view end_time,
-                                             rq& model);
+                                             std::string_view start_time,
+                                             std::string_view end_time);
 
     // ListBox1: the XML lines of the last retrieval, Windows-1251.
     const std::vector<std::string>& lines() const { return lines_; }
+    // The same lines as one text, each followed by CR LF: what the caller parses, and for a
+    // complete retrieval the bytes of "temp.xml". Assembled once, when the retrieval by numbers
+    // ends (also when it ends early); empty while none has ended.
+    const std::string& xml() const { return xml_; }
     // Whether the last retrieval by numbers ran to its end (and wrote "temp.xml").
     bool complete() const { return complete_; }
 
@@ -76,6 +84,7 @@ class Retrieval {
     RetrievalObserver& observer_;
     std::filesystem::path temp_xml_;
     std::vector<std::string> lines_;
+    std::string xml_;
     bool complete_ = false;
 };
 

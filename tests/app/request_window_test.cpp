@@ -183,6 +183,11 @@ TEST_F(RequestWindowTest, ByDatesFetchesTheRangeTheRegisterNames) {
     EXPECT_EQ(xml[2], server_->tape().documents()[2].text);
     const std::vector<std::string> docs(xml.begin() + 2, xml.end() - 1);
     EXPECT_EQ(Display(), RenderedTape(FrameTape(docs), 2));
+    // The range the register named is remembered as the receipt range, which the walk then
+    // widens by the receipt numbers it reads (140 here).
+    form().ComboBox1->setCurrentIndex(1);
+    EXPECT_EQ(form().Edit1->text(), U("10"));
+    EXPECT_EQ(form().Edit2->text(), U("140"));
 }
 
 TEST_F(RequestWindowTest, EndDateBeforeStartDateShowsTheErrorLine) {

@@ -471,6 +471,7 @@ void RetrievalReplies(Bytes data) {
            "more requests than the replies can answer");
     const std::vector<std::string>& lines = retrieval.lines();
     Expect(lines.size() >= 2 && lines[1] == R"(<RQ V="1">)", "the lines do not start the RQ");
+    Expect(retrieval.xml() == JoinLines(lines, "\r\n"), "xml() differs from the lines");
     if (complete) {
         Expect(lines.back() == "</RQ>", "a complete retrieval without its closing line");
         Expect(lines.size() <= static_cast<std::size_t>(3 + documents), "too many lines");

@@ -118,18 +118,18 @@ TEST_F(RegisterRoundTripTest, FetchesTheDocumentsOfADateRange) {
     const std::string first_ts = tape.documents().front().ts;
     const std::string last_ts = tape.documents().back().ts;
     ASSERT_FALSE(first_ts.empty());
-    rq model;
     const auto range =
-        retrieval_.ReturnNumbers(DateOf(first_ts), DateOf(last_ts), "00:00", "23:59", model);
+        retrieval_.ReturnNumbers(DateOf(first_ts), DateOf(last_ts), "00:00", "23:59");
     ASSERT_TRUE(range.has_value());
     EXPECT_EQ(range->first, 1);
     EXPECT_EQ(range->last, kDocuments);
+    NumberRange named;
     EXPECT_EQ(retrieval_.RetrieveByDates(DateOf(first_ts), DateOf(last_ts), TimeOf(first_ts),
-                                         "23:59", model),
+                                         "23:59", [&](const NumberRange& r) { named = r; }),
               RetrievalStep::kRan);
     EXPECT_EQ(ReadFile(TempXml()), tape_text_);
-    EXPECT_EQ(model.check_no_min(), 1);
-    EXPECT_EQ(model.check_no_max(), kDocuments);
+    EXPECT_EQ(named.first, 1);
+    EXPECT_EQ(named.last, kDocuments);
 }
 
 }  // namespace

@@ -114,6 +114,8 @@ TEST_F(RetrievalTest, JoinsTheBlocksOfADocumentAndWritesTempXml) {
     EXPECT_THAT(retrieval_.lines(), ElementsAre(kDeclaration, kRoot, a + b + c, "</RQ>"));
     EXPECT_EQ(ReadFile(TempXml()),
               kDeclaration + "\r\n" + kRoot + "\r\n" + a + b + c + "\r\n" + "</RQ>\r\n");
+    // The text the caller parses is the file's.
+    EXPECT_EQ(retrieval_.xml(), ReadFile(TempXml()));
     EXPECT_EQ(observer_.started, 1);
     EXPECT_TRUE(retrieval_.complete());
     EXPECT_THAT(observer_.progress, ElementsAre("0.00%     5"));
@@ -163,8 +165,10 @@ TEST_F(RetrievalTest, TheSecondFailedExchangeEndsTheRetrieval) {
     EXPECT_EQ(observer_.messages[0],
               Utf8ToCp1251("Ошибка! ЕККА вернул код ошибки! Повторите попытку позже.             "
                            "\n В случае повторной ошибки, обратитесь в сервис."));
-    // No closing line, no line of the broken document, and temp.xml untouched.
+    // No closing line, no line of the broken document, and temp.xml untouched; the caller's
+    // parse of the lines so far then fails.
     EXPECT_THAT(retrieval_.lines(), ElementsAre(kDeclaration, kRoot, "<one/>"));
+    EXPECT_EQ(retrieval_.xml(), kDeclaration + "\r\n" + kRoot + "\r\n<one/>\r\n");
     EXPECT_EQ(ReadFile(TempXml()), "previous");
     EXPECT_FALSE(retrieval_.complete());
     EXPECT_THAT(observer_.progress, ElementsAre("0.00%     1"));
@@ -240,30 +244,35 @@ TEST_F(RetrievalTest, RetrievesTheNumberRangeOfTheDates) {
     Serve({{"F;01;02;17;00;00;15;03;17;09;05;", {Answer(BlockReply("2;3;9;"))}},
            {"B;1;2;0;", {Answer(BlockReply("<two/>"))}},
            {"B;1;3;0;", {Answer(BlockReply("<three/>"))}}});
-    rq model;
-    EXPECT_EQ(retrieval_.RetrieveByDates("01.02.17", "15.03.17", "00:00", "09:05", model),
+    std::vector<NumberRange> named;
+    int started_when_named = -1;
+    EXPECT_EQ(retrieval_.RetrieveByDates("01.02.17", "15.03.17", "00:00", "09:05",
+                                         [&](const NumberRange& range) {
+                                             named.push_back(range);
+                                             started_when_named = observer_.started;
+                                         }),
               RetrievalStep::kRan);
     EXPECT_THAT(Requests(), ElementsAre("F;01;02;17;00;00;15;03;17;09;05;", "B;1;2;0;", "B;1;2;1;",
                                         "B;1;3;0;", "B;1;3;1;"));
-    EXPECT_EQ(model.check_no_min(), 2);
-    EXPECT_EQ(model.check_no_max(), 3);
+    // Handed over before it is retrieved, so the caller has it even if the retrieval fails.
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].first, 2);
+    EXPECT_EQ(named[0].last, 3);
+    EXPECT_EQ(started_when_named, 0);
     EXPECT_THAT(retrieval_.lines(),
                 ElementsAre(kDeclaration, kRoot, "<two/>", "<three/>", "</RQ>"));
 }
 
 TEST_F(RetrievalTest, NoNumberRangeFetchesNothing) {
     Serve({{"F;01;02;17;00;00;15;03;17;09;05;", {kNoAnswer, kNoAnswer}}});
-    rq model;
-    model.set_check_no_min(4);
-    model.set_check_no_max(9);
-    EXPECT_EQ(retrieval_.RetrieveByDates("01.02.17", "15.03.17", "00:00", "09:05", model),
+    bool named = false;
+    EXPECT_EQ(retrieval_.RetrieveByDates("01.02.17", "15.03.17", "00:00", "09:05",
+                                         [&](const NumberRange&) { named = true; }),
               RetrievalStep::kNoNumberRange);
     EXPECT_THAT(observer_.messages, ElementsAre(NoNumberRangeMessage()));
-    EXPECT_EQ(retrieval_.ReturnNumbers("01.02.17", "15.03.17", "00:00", "09:05", model),
-              std::nullopt);
+    EXPECT_EQ(retrieval_.ReturnNumbers("01.02.17", "15.03.17", "00:00", "09:05"), std::nullopt);
     EXPECT_EQ(observer_.messages.size(), 2u);
-    EXPECT_EQ(model.check_no_min(), 4);
-    EXPECT_EQ(model.check_no_max(), 9);
+    EXPECT_FALSE(named);
     EXPECT_EQ(observer_.started, 0);
     EXPECT_TRUE(retrieval_.lines().empty());
     EXPECT_EQ(Requests().size(), 2u);
@@ -271,39 +280,33 @@ TEST_F(RetrievalTest, NoNumberRangeFetchesNothing) {
 
 TEST_F(RetrievalTest, ALostConnectionDuringTheRangeQueryIsReportedOnce) {
     Serve({{"F;01;02;17;00;00;15;03;17;09;05;", {{ScriptedPeer::Reset()}}}});
-    rq model;
-    EXPECT_EQ(retrieval_.ReturnNumbers("01.02.17", "15.03.17", "00:00", "09:05", model),
-              std::nullopt);
+    EXPECT_EQ(retrieval_.ReturnNumbers("01.02.17", "15.03.17", "00:00", "09:05"), std::nullopt);
     EXPECT_EQ(losses_.messages.size(), 1u);
     EXPECT_TRUE(observer_.messages.empty());
 }
 
 TEST_F(RetrievalTest, ChecksTheDatesButNotTheTimes) {
     Serve({{"F;05;03;17;10;00;05;03;17;09;00;", {Answer(BlockReply("30;12;"))}}});
-    rq model;
-    EXPECT_EQ(retrieval_.RetrieveByDates("31.12.99", "01.01.00", "00:00", "00:00", model),
+    EXPECT_EQ(retrieval_.RetrieveByDates("31.12.99", "01.01.00", "00:00", "00:00"),
               RetrievalStep::kCheckFailed);
     EXPECT_THAT(observer_.messages,
                 ElementsAre(Utf8ToCp1251("Конечная дата должна быть не меньше начальной!")));
     // Same day, end time before start time: sent as entered. A first number above the last one
     // fetches no document.
-    EXPECT_EQ(retrieval_.RetrieveByDates("05.03.17", "05.03.17", "10:00", "09:00", model),
+    EXPECT_EQ(retrieval_.RetrieveByDates("05.03.17", "05.03.17", "10:00", "09:00"),
               RetrievalStep::kRan);
     EXPECT_THAT(retrieval_.lines(), ElementsAre(kDeclaration, kRoot, "</RQ>"));
     EXPECT_THAT(Requests(), ElementsAre("F;05;03;17;10;00;05;03;17;09;00;"));
-    EXPECT_THROW(retrieval_.RetrieveByDates("  .  .  ", "01.01.00", "00:00", "00:00", model),
+    EXPECT_THROW(retrieval_.RetrieveByDates("  .  .  ", "01.01.00", "00:00", "00:00"),
                  ConversionError);
 }
 
-TEST_F(RetrievalTest, ReturnNumbersStoresTheRange) {
+TEST_F(RetrievalTest, ReturnNumbersGivesTheRange) {
     Serve({{"F;01;02;17;00;00;15;03;17;09;05;", {Answer(BlockReply("12;30;"))}}});
-    rq model;
-    const auto range = retrieval_.ReturnNumbers("01.02.17", "15.03.17", "00:00", "09:05", model);
+    const auto range = retrieval_.ReturnNumbers("01.02.17", "15.03.17", "00:00", "09:05");
     ASSERT_TRUE(range.has_value());
     EXPECT_EQ(range->first, 12);
     EXPECT_EQ(range->last, 30);
-    EXPECT_EQ(model.check_no_min(), 12);
-    EXPECT_EQ(model.check_no_max(), 30);
     EXPECT_TRUE(observer_.messages.empty());
 }
 

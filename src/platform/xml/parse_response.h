@@ -1,11 +1,10 @@
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <string_view>
 
 #include "model/document.h"
 #include "model/vocabulary.h"
+#include "tape/response_reader.h"
 
 namespace tavrelo {
 
@@ -19,15 +18,16 @@ namespace tavrelo {
 // at the end: references into `model` taken before the call do not survive it.
 void ParseResponse(std::string_view xml_bytes, rq& model, control& state);
 
-// What a caller may follow of one ParseResponse; every member is optional.
-struct WalkHooks {
-    // Receives the time spent in the walk itself (reading and parsing excluded), added to it.
-    std::chrono::nanoseconds* walk_time = nullptr;
-    // Called after each child of the root has been walked, with the copy being filled; not after
-    // a value that was no number. The copy's documents below cur() are final.
-    std::function<void(rq& filling)> child_walked;
-};
-
+// The same, followed by `hooks`; the walk fills a copy of `model`, which the hooks are given.
 void ParseResponse(std::string_view xml_bytes, rq& model, control& state, const WalkHooks& hooks);
+
+// ParseResponse behind the core's reader interface.
+class XmlResponseReader final : public ResponseReader {
+  public:
+    void Read(std::string_view xml, rq& model, control& state,
+              const WalkHooks& hooks) const override {
+        ParseResponse(xml, model, state, hooks);
+    }
+};
 
 }  // namespace tavrelo
