@@ -6,7 +6,8 @@
 namespace tavrelo {
 
 // The one operation through which every collection of the model is read and written: the element
-// under `key`, created with its class's constructor when there is none. Nothing is ever erased.
+// under `key`, created with its class's constructor when there is none. It never erases; elements
+// leave a collection only through rq::clear() and rq::release_dat().
 //
 // The walk fills collections in ascending key order, so the last element is checked first; that
 // keeps filling a collection linear without changing what the operation returns.

@@ -59,7 +59,7 @@ class RegisterServer {
     RegisterServer(const RegisterServer&) = delete;
     RegisterServer& operator=(const RegisterServer&) = delete;
 
-    // Binds and listens; port 0 picks a free port. Raises ConnectionLost when it cannot.
+    // Binds and listens; port 0 picks a free port. Raises Error when it cannot.
     void Listen(const std::string& host, std::uint16_t port);
     std::uint16_t port() const { return port_; }
 
