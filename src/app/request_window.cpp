@@ -244,10 +244,10 @@ void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, b
         try {
             result = step(retrieval());
         } catch (...) {
-            ListBox1->Items().SetLines(retrieval().lines());
+            TakeXmlLines();
             throw;
         }
-        ListBox1->Items().SetLines(retrieval().lines());
+        TakeXmlLines();
         if (result == RetrievalStep::kRan) {
             TapeRenderOptions options;
             options.selector = ItemIndex();
@@ -264,6 +264,12 @@ void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, b
         ListBox2->Items().Append(Cp("Непредвиденный сбой в структуре получаемой информации!"));
         ListBox2->Items().Append(Cp("Попробуйте выбрать другой диапазон номеров или дат!"));
     }
+}
+
+void TForm53::TakeXmlLines() {
+    // A retrieval leaves at least its two opening lines; after a failed check there are none to
+    // take, and ListBox1 keeps those of the last retrieval.
+    if (!retrieval().lines().empty()) ListBox1->Items().SetLines(retrieval().TakeLines());
 }
 
 void TForm53::EndRequest() {

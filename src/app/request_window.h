@@ -113,6 +113,8 @@ class TForm53 : public QWidget {
     // branch.
     void RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, bool by_dates);
     void EndRequest();
+    // ListBox1 takes the lines of the retrieval that has just run.
+    void TakeXmlLines();
     // The number range the register named for the dates replaces the remembered receipt range.
     void StoreCheckRange(const NumberRange& range);
     Retrieval& retrieval();

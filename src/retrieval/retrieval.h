@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "link/exchange.h"
@@ -72,6 +73,8 @@ class Retrieval {
 
     // ListBox1: the XML lines of the last retrieval, Windows-1251.
     const std::vector<std::string>& lines() const { return lines_; }
+    // Moves the lines out to their holder, leaving none here; xml() stays.
+    std::vector<std::string> TakeLines() { return std::move(lines_); }
     // The same lines as one text, each followed by CR LF: what the caller parses, and for a
     // complete retrieval the bytes of "temp.xml". Assembled once, when the retrieval by numbers
     // ends (also when it ends early); empty while none has ended.

@@ -146,12 +146,14 @@ TEST_F(RequestWindowTest, NumberChecksKeepTheDisplay) {
     StartConnected();
     RequestNumbers("8", "8");
     const auto before = Display();
+    const auto xml_before = form().ListBox1->Items().lines();
     RequestNumbers("0", "5");
     RequestNumbers("5", "4");
     ASSERT_EQ(ui_.messages.size(), 2u);
     EXPECT_EQ(ui_.messages[0], "Началный номер должен быть >0!");
     EXPECT_EQ(ui_.messages[1], "Конечный номер должен быть не меньше начального!");
     EXPECT_EQ(Display(), before);
+    EXPECT_EQ(form().ListBox1->Items().lines(), xml_before);
     EXPECT_TRUE(form().isVisible());
 }
 
