@@ -13,6 +13,7 @@
 #include "platform/xml/parse_response.h"
 #include "render/render_documents.h"
 #include "support/temp_path.h"
+#include "tape/tape_render.h"
 
 namespace tavrelo {
 namespace {
@@ -56,6 +57,35 @@ TEST_P(GoldenTape, RendersAsTheGoldenFile) {
     // Line by line first, for a readable report, then byte for byte.
     EXPECT_EQ(SplitCrLf(rendered), SplitCrLf(golden));
     EXPECT_EQ(rendered, golden);
+}
+
+// The streaming path gives the same text, whether the model keeps its documents or lets each go
+// once it is rendered; a model that keeps them renders the same again.
+TEST_P(GoldenTape, RenderTapeGivesTheGoldenFile) {
+    const GoldenCase& c = GetParam();
+    const fs::path data = TAVRELO_DATA_DIR;
+    const std::string xml = ReadFile(data / (std::string(c.tape) + ".xml"));
+    const std::string golden = ReadFile(data / (std::string(c.tape) + "." + c.type + ".txt"));
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keeping the documents" : "letting them go");
+        rq model;
+        control state;
+        TapeRenderOptions options;
+        options.selector = c.selector;
+        options.keep_documents = keep;
+        options.error_log = UniqueTempPath("golden_error.log");
+        fs::remove(options.error_log);
+        CollectedLines display;
+        EXPECT_EQ(RenderTape(XmlResponseReader(), xml, model, state, options, display),
+                  c.failed_documents);
+        EXPECT_EQ(fs::exists(options.error_log), c.failed_documents > 0);
+        EXPECT_EQ(JoinLines(display.lines, "\r\n"), golden);
+        if (keep) {
+            std::vector<std::string> again;
+            RenderDocuments(model, c.selector, again, options.error_log);
+            EXPECT_EQ(again, display.lines);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

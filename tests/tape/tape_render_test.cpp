@@ -19,66 +19,12 @@ namespace fs = std::filesystem;
 
 const fs::path kData = TAVRELO_DATA_DIR;
 
-// Counts the documents handed over and keeps their lines.
+// Counts the hand-overs.
 class CountingSink final : public TapeLineSink {
   public:
-    void Take(std::vector<std::string>& taken) override {
-        ++takes;
-        lines.insert(lines.end(), taken.begin(), taken.end());
-    }
+    void Take(std::vector<std::string>&) override { ++takes; }
     int takes = 0;
-    std::vector<std::string> lines;
 };
-
-struct Case {
-    const char* tape;
-    const char* type;
-    int selector;
-    int failed_documents;
-};
-
-class RenderTapeGolden : public ::testing::TestWithParam<Case> {};
-
-// Whether the model keeps its documents or lets each go once rendered, the text is the golden
-// file, and a kept model renders the same again.
-TEST_P(RenderTapeGolden, GivesTheGoldenTextAndKeepsTheModelWhenAsked) {
-    const Case& c = GetParam();
-    const std::string xml = ReadFile(kData / (std::string(c.tape) + ".xml"));
-    const std::string golden = ReadFile(kData / (std::string(c.tape) + "." + c.type + ".txt"));
-    for (const bool keep : {true, false}) {
-        SCOPED_TRACE(keep ? "keeping the documents" : "letting them go");
-        rq model;
-        control state;
-        TapeRenderOptions options;
-        options.selector = c.selector;
-        options.keep_documents = keep;
-        options.error_log = UniqueTempPath("error.log");
-        CollectedLines display;
-        EXPECT_EQ(RenderTape(XmlResponseReader(), xml, model, state, options, display),
-                  c.failed_documents);
-        EXPECT_EQ(JoinLines(display.lines, "\r\n"), golden);
-        if (keep) {
-            std::vector<std::string> again;
-            RenderDocuments(model, c.selector, again, options.error_log);
-            EXPECT_EQ(again, display.lines);
-        }
-        fs::remove(options.error_log);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    BundledTapes, RenderTapeGolden,
-    ::testing::Values(Case{"tape-8-12", "z", 0, 0}, Case{"tape-8-12", "check", 1, 0},
-                      Case{"tape-8-12", "all", 2, 0}, Case{"tape-8-12", "cash", 3, 0},
-                      Case{"tape-20-29", "z", 0, 0}, Case{"tape-20-29", "check", 1, 1},
-                      Case{"tape-20-29", "all", 2, 1}, Case{"tape-20-29", "cash", 3, 0}),
-    [](const auto& param_info) {
-        std::string name = std::string(param_info.param.tape) + "_" + param_info.param.type;
-        for (char& ch : name) {
-            if (ch == '-') ch = '_';
-        }
-        return name;
-    });
 
 TEST(RenderTape, HandsOverOneDocumentAtATime) {
     rq model;
