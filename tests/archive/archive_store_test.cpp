@@ -364,5 +364,33 @@ TEST(SqliteArchive, RefusesAFileThatIsNoArchiveAndNeverWritesIt) {
     fs::remove_all(folder);
 }
 
+// An archive cut short (a copy broken off, a full disk) is reported as damaged, not as empty.
+TEST(SqliteArchive, RefusesADamagedArchive) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("tavrelo_damaged_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string path = (folder / "archive.sqlite").string();
+    {
+        const auto archive = OpenArchive(path, OpenMode::kWrite);
+        Arrival arrival{"import", "test", {}};
+        archive->Store(arrival, Tape("tape-8-12").documents);
+    }
+    fs::resize_file(path, 8192);
+    const std::string damaged = ReadFile(path);
+    for (const OpenMode mode : {OpenMode::kWrite, OpenMode::kRead}) {
+        try {
+            OpenArchive(path, mode)->Find({});
+            ADD_FAILURE() << "read";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.failure(), ArchiveFailure::kDamaged);
+            EXPECT_NE(std::string(error.what()).find("it is damaged"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(ReadFile(path), damaged);
+    fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace tavrelo::archive
