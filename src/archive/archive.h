@@ -100,7 +100,8 @@ struct ConflictRecord {
 };
 
 // The archive: every document once, keyed by register (its fiscal number FN) and DI, with its
-// XML exactly as received. One archive logic over any store behind Database.
+// XML exactly as received. One archive logic over any store behind Database. An Archive is used
+// from one thread at a time; several Archives (threads, processes) may share one store.
 class Archive {
   public:
     // Takes the store and makes the archive ready in it (schema.h). kRead refuses a store that

@@ -366,8 +366,15 @@ TEST_P(ArchiveCommands, TwoImportsOfOneTapeAtOnceStoreEveryDocumentOnce) {
     WriteFileAtomically(Path("tape.xml"), GenerateTape(kCount, 3));
     if (GetParam() == Store::kSqlite) fs::remove(target_);  // both create it
     CliOutcome runs[2];
-    std::thread first([&] { runs[0] = Import({Path("tape.xml")}); });
-    std::thread second([&] { runs[1] = Import({Path("tape.xml")}); });
+    // Each in a folder of its own, where its streams go.
+    const auto import = [&](int i) {
+        const fs::path folder = folder_ / ("import" + std::to_string(i));
+        fs::create_directories(folder);
+        runs[i] =
+            RunCli(TAVRELO_CLI_PATH, folder, {"import", Path("tape.xml"), "--archive", target_});
+    };
+    std::thread first(import, 0);
+    std::thread second(import, 1);
     first.join();
     second.join();
     const std::regex summary(": ([0-9]+) new, ([0-9]+) already archived, 0 conflicts\n$");
