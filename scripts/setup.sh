@@ -10,6 +10,7 @@ packages=(
   libbenchmark-dev
   libcli11-dev
   nlohmann-json3-dev
+  libsqlite3-dev libpq-dev postgresql
   qt6-base-dev
   xvfb xauth
   fonts-dejavu-core fonts-liberation

@@ -17,6 +17,8 @@ enum ExitStatus : int {
     kExitRetrievalFailed = 9,  // two failed exchanges, a lost connection, or no number range
     // audit:
     kExitFindings = 10,  // the audit found inconsistencies (warnings)
+    // The commands that use an archive (--archive):
+    kExitArchive = 11,  // the archive cannot be opened, read or written
 };
 
 // The table above as the help text shows it.
@@ -32,6 +34,8 @@ inline constexpr const char* kExitStatusHelp =
     "  7  the register did not answer the identification with Ready\n"
     "  8  the numbers or dates were refused (nothing was sent)\n"
     "  9  the retrieval failed: no reply, lost connection or no number range (no XML written)\n"
-    "  10 the audit found inconsistencies (warnings)";
+    "  10 the audit found inconsistencies (warnings)\n"
+    "  11 the archive cannot be used: cannot be opened or written, is locked, is no\n"
+    "     Tavrelo archive, or was made by a newer Tavrelo";
 
 }  // namespace tavrelo::cli

@@ -2,8 +2,10 @@
 #include "cli/command_line.h"
 #include "cli/export_command.h"
 #include "cli/fetch_command.h"
+#include "cli/import_command.h"
 #include "cli/range_command.h"
 #include "cli/render_command.h"
+#include "cli/search_command.h"
 
 int main(int argc, char** argv) {
     tavrelo::cli::CommandLine commands;
@@ -12,5 +14,7 @@ int main(int argc, char** argv) {
     commands.Add<tavrelo::cli::RangeCommand>();
     commands.Add<tavrelo::cli::ExportCommand>();
     commands.Add<tavrelo::cli::AuditCommand>();
+    commands.Add<tavrelo::cli::ImportCommand>();
+    commands.Add<tavrelo::cli::SearchCommand>();
     return commands.Run(argc, argv);
 }

@@ -11,15 +11,23 @@
 namespace tavrelo::cli {
 
 std::string RenderCommand::Description() const {
-    return "Render a saved control-tape response (XML, like temp.xml) as tape text";
+    return "Render a saved control-tape response (XML, like temp.xml), or documents of an "
+           "archive, as tape text";
 }
 
 void RenderCommand::AddOptions(CLI::App& command) {
-    command.add_option("FILE", input_, "Control-tape response (XML)")->required();
+    CLI::Option* file = command.add_option("FILE", input_, "Control-tape response (XML)");
     AddOutputOptions(command, output_);
+    AddArchiveRenderOptions(command, archive_);
+    file->excludes(command.get_option("--archive"));
 }
 
 int RenderCommand::Execute() {
+    if (!archive_.target.empty()) return RenderFromArchive(archive_, output_);
+    if (input_.empty()) {
+        std::fputs("tavrelo-cli: render needs FILE or --archive\n", stderr);
+        return kExitUsage;
+    }
     std::string xml;
     try {
         // A folder opens like an empty file; it is no response to render.

@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "cli/archive_render.h"
 #include "cli/command.h"
 #include "cli/tape_output.h"
 
 namespace tavrelo::cli {
 
 // tavrelo-cli render FILE [--type z|check|all|cash] [--output PATH] [--encoding utf-8|cp1251]:
-// the tape text of a saved response such as "temp.xml".
+// the tape text of a saved response such as "temp.xml"; or, with --archive instead of FILE, of
+// archived documents (archive_render.h).
 class RenderCommand : public Command {
   public:
     std::string Name() const override { return "render"; }
@@ -19,6 +21,7 @@ class RenderCommand : public Command {
   private:
     std::string input_;
     OutputOptions output_;
+    ArchiveRenderOptions archive_;
 };
 
 }  // namespace tavrelo::cli

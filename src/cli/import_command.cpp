@@ -1,0 +1,138 @@
+#include "cli/import_command.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <span>
+#include <system_error>
+
+#include "archive/archive_error.h"
+#include "archive/tape_documents.h"
+#include "cli/archive_options.h"
+#include "cli/exit_status.h"
+#include "common/atomic_file.h"
+#include "common/cp1251.h"
+#include "common/errors.h"
+#include "platform/archive/tape_reader.h"
+
+namespace tavrelo::cli {
+namespace {
+
+// Documents stored per transaction: a killed import loses at most these, and a second import of
+// the same file stores them then.
+constexpr std::size_t kBatch = 256;
+
+void Print(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+struct Counts {
+    std::int64_t added = 0;
+    std::int64_t archived = 0;
+    std::int64_t conflicts = 0;
+};
+
+// The summary: one line per register, by fiscal number.
+void PrintSummary(const std::map<std::string, Counts>& registers) {
+    std::string text;
+    for (const auto& [fn, counts] : registers) {
+        text += Cp1251ToUtf8(fn) + ": " + std::to_string(counts.added) + " new, " +
+                std::to_string(counts.archived) + " already archived, " +
+                std::to_string(counts.conflicts) + " conflicts\n";
+    }
+    if (registers.empty()) text = "no documents imported\n";
+    Print(stdout, text);
+}
+
+// The file's documents; on failure reports it and sets `status`.
+std::vector<archive::IncomingDocument> ReadDocuments(const std::string& path, std::string& xml,
+                                                     int& status) {
+    const auto refuse = [&](const std::string& reason, int code) {
+        Print(stderr, "tavrelo-cli: " + path + ": not imported: " + reason + "\n");
+        if (status == kExitOk) status = code;
+    };
+    try {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(path, ignored)) {
+            throw FileError("Cannot read " + path + ": it is a folder");
+        }
+        xml = ReadFile(path);
+    } catch (const FileError& error) {
+        refuse(error.what(), kExitInput);
+        return {};
+    }
+    try {
+        return archive::ReadTapeDocuments(xml);
+    } catch (const ConversionError& error) {
+        // The message quotes the value as the model holds it, in CP1251.
+        refuse(Cp1251ToUtf8(error.what()), kExitBadResponse);
+    } catch (const ParseError& error) {
+        refuse(error.what(), kExitBadResponse);
+    } catch (const archive::TapeShapeError& error) {
+        refuse(error.what(), kExitBadResponse);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ImportCommand::Description() const {
+    return "Import the documents of saved control-tape responses (XML, like temp.xml) into an "
+           "archive";
+}
+
+void ImportCommand::AddOptions(CLI::App& command) {
+    command.add_option("FILE", files_, "Control-tape responses (XML)")->required();
+    AddArchiveOption(command, target_, true);
+}
+
+int ImportCommand::Execute() {
+    int status = kExitOk;
+    const auto archive = OpenArchiveForCommand(target_, archive::OpenMode::kWrite, open_, status);
+    if (!archive) return status;
+    std::map<std::string, Counts> registers;
+    for (const std::string& path : files_) {
+        std::string xml;
+        const std::vector<archive::IncomingDocument> documents = ReadDocuments(path, xml, status);
+        std::error_code ignored;
+        archive::Arrival arrival{"import", std::filesystem::absolute(path, ignored).string(), {}};
+        const std::span<const archive::IncomingDocument> all(documents);
+        for (std::size_t from = 0; from < all.size(); from += kBatch) {
+            const auto batch = all.subspan(from, std::min(kBatch, all.size() - from));
+            std::vector<archive::StoreOutcome> outcomes;
+            try {
+                outcomes = archive->Store(arrival, batch);
+            } catch (const archive::ArchiveError& error) {
+                PrintSummary(registers);
+                return ReportArchiveFailure(error.what());
+            }
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                const archive::DocumentFacts& facts = batch[i].facts;
+                Counts& counts = registers[facts.fn];
+                switch (outcomes[i]) {
+                    case archive::StoreOutcome::kNew:
+                        ++counts.added;
+                        break;
+                    case archive::StoreOutcome::kAlreadyArchived:
+                        ++counts.archived;
+                        break;
+                    case archive::StoreOutcome::kConflict:
+                        ++counts.conflicts;
+                        Print(stderr, "tavrelo-cli: " + path + ": register " +
+                                          Cp1251ToUtf8(facts.fn) + ", document " +
+                                          std::to_string(facts.di) +
+                                          ": differs from the archived document; kept aside as a "
+                                          "conflict, the archived one is unchanged\n");
+                        break;
+                }
+            }
+        }
+    }
+    PrintSummary(registers);
+    return status;
+}
+
+}  // namespace tavrelo::cli
