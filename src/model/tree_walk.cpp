@@ -10,6 +10,18 @@ namespace {
 
 float Number(const std::string& text) { return ParseFloat(text); }
 
+// Whether `code` is `attribute`.
+template <class Attr>
+bool Is(int code, Attr attribute) {
+    return code == static_cast<int>(attribute);
+}
+
+// Whether `code` lies in an attribute table whose last code is `last`.
+template <class Attr>
+bool Within(int code, Attr last) {
+    return code >= 0 && code <= static_cast<int>(last);
+}
+
 // The receipt and Z-report numbers widen the number ranges as integers, converted from the text
 // itself rather than from the stored float, which is exact only up to 2^24.
 int TruncatedNumber(const std::string& text) {
@@ -23,30 +35,30 @@ int TruncatedNumber(const std::string& text) {
 
 // Attributes shared by P and CP.
 void StoreSale(check& chk, sale& line, int kind, int index, int code, std::string value) {
-    switch (code) {
-        case 0:
+    switch (static_cast<PAttr>(code)) {
+        case PAttr::kN:
             line.set_n(Number(value));
             chk.set_line(chk.line_no(), kind, index);
             break;
-        case 1:
+        case PAttr::kC:
             line.set_c(std::move(value));
             break;
-        case 2:
+        case PAttr::kCd:
             line.set_cd(std::move(value));
             break;
-        case 3:
+        case PAttr::kNm:
             line.set_nm(std::move(value));
             break;
-        case 4:
+        case PAttr::kSm:
             line.set_sm(Number(value));
             break;
-        case 5:
+        case PAttr::kQ:
             line.set_q(Number(value));
             break;
-        case 6:
+        case PAttr::kPrc:
             line.set_prc(Number(value));
             break;
-        case 7:
+        case PAttr::kTx:
             line.set_tx(std::move(value));
             break;
         default:
@@ -56,29 +68,29 @@ void StoreSale(check& chk, sale& line, int kind, int index, int code, std::strin
 
 // Attributes shared by D and S.
 void StoreUpDown(check& chk, sale_up_down& line, int kind, int index, int code, std::string value) {
-    switch (code) {
-        case 0:
+    switch (static_cast<DAttr>(code)) {
+        case DAttr::kTr:
             line.set_tr(Number(value));
             break;
-        case 1:
+        case DAttr::kTy:
             line.set_ty(Number(value));
             break;
-        case 2:
+        case DAttr::kSt:
             line.set_st(Number(value));
             break;
-        case 3:
+        case DAttr::kNi:
             line.set_ni(Number(value));
             break;
-        case 4:
+        case DAttr::kTx:
             line.set_tx(std::move(value));
             break;
-        case 5:
+        case DAttr::kPr:
             line.set_pr(Number(value));
             break;
-        case 6:
+        case DAttr::kSm:
             line.set_sm(Number(value));
             break;
-        case 7:
+        case DAttr::kN:
             line.set_n(Number(value));
             chk.set_line(chk.line_no(), kind, index);
             break;
@@ -89,18 +101,18 @@ void StoreUpDown(check& chk, sale_up_down& line, int kind, int index, int code, 
 
 // Attributes shared by I and O.
 void StoreInOut(check& chk, sale_in_out& line, int kind, int index, int code, std::string value) {
-    switch (code) {
-        case 0:
+    switch (static_cast<IAttr>(code)) {
+        case IAttr::kN:
             line.set_n(Number(value));
             chk.set_line(chk.line_no(), kind, index);
             break;
-        case 1:
+        case IAttr::kT:
             line.set_t(Number(value));
             break;
-        case 2:
+        case IAttr::kNm:
             line.set_nm(std::move(value));
             break;
-        case 3:
+        case IAttr::kSm:
             line.set_sm(Number(value));
             break;
         default:
@@ -109,26 +121,26 @@ void StoreInOut(check& chk, sale_in_out& line, int kind, int index, int code, st
 }
 
 void StorePay(check& chk, int code, std::string value) {
-    if (code < 0 || code > 5) return;
+    if (!Within(code, MAttr::kRrn)) return;
     sale_pay& line = chk.m_at(chk.m_count());
-    switch (code) {
-        case 0:
+    switch (static_cast<MAttr>(code)) {
+        case MAttr::kN:
             line.set_n(Number(value));
             chk.set_line(chk.line_no(), kind_m, chk.m_count());
             break;
-        case 1:
+        case MAttr::kT:
             line.set_t(Number(value));
             break;
-        case 2:
+        case MAttr::kNm:
             line.set_nm(std::move(value));
             break;
-        case 3:
+        case MAttr::kSm:
             line.set_sm(Number(value));
             break;
-        case 4:
+        case MAttr::kRm:
             line.set_rm(Number(value));
             break;
-        case 5:
+        case MAttr::kRrn:
             line.set_rrn(std::move(value));
             break;
         default:
@@ -138,52 +150,52 @@ void StorePay(check& chk, int code, std::string value) {
 
 void StoreEnd(rq& model, check& chk, int code, std::string value) {
     sale_end& e = chk.e();
-    switch (code) {
-        case 0:
+    switch (static_cast<EAttr>(code)) {
+        case EAttr::kN:
             e.set_n(Number(value));
             chk.set_line(chk.line_no(), kind_e, chk.e_count());
             break;
-        case 1:
+        case EAttr::kNo:
             e.set_no(Number(value));
             model.note_check_no(TruncatedNumber(value));
             break;
-        case 2:
+        case EAttr::kSm:
             e.set_sm(Number(value));
             break;
-        case 3:
+        case EAttr::kSe:
             e.set_se(Number(value));
             break;
-        case 4:
+        case EAttr::kTx:
             e.set_tx(std::move(value));
             break;
-        case 5:
+        case EAttr::kTxpr:
             e.set_txpr(Number(value));
             break;
-        case 6:
+        case EAttr::kTxsm:
             e.set_txsm(Number(value));
             break;
-        case 7:
+        case EAttr::kDtpr:
             e.set_dtpr(Number(value));
             break;
-        case 8:
+        case EAttr::kDtsm:
             e.set_dtsm(Number(value));
             break;
-        case 9:
+        case EAttr::kTxty:
             e.set_txty(Number(value));
             break;
-        case 10:
+        case EAttr::kTxal:
             e.set_txal(Number(value));
             break;
-        case 11:
+        case EAttr::kCs:
             e.set_cs(Number(value));
             break;
-        case 12:
+        case EAttr::kVd:
             e.set_vd(Number(value));
             break;
-        case 13:
+        case EAttr::kTs:
             e.set_ts(std::move(value));
             break;
-        case 14:
+        case EAttr::kFn:
             e.set_fn(std::move(value));
             break;
         default:
@@ -193,28 +205,28 @@ void StoreEnd(rq& model, check& chk, int code, std::string value) {
 
 void StoreTax(sale_end& e, int code, std::string value) {
     e.mark_tx();
-    if (code < 0 || code > 6) return;
+    if (!Within(code, TxAttr::kTxal)) return;
     tx& entry = e.tx_at(e.tx_count());
-    switch (code) {
-        case 0:
+    switch (static_cast<TxAttr>(code)) {
+        case TxAttr::kTx:
             entry.set_group(std::move(value));
             break;
-        case 1:
+        case TxAttr::kTxpr:
             entry.set_txpr(Number(value));
             break;
-        case 2:
+        case TxAttr::kTxsm:
             entry.set_txsm(Number(value));
             break;
-        case 3:
+        case TxAttr::kDtpr:
             entry.set_dtpr(Number(value));
             break;
-        case 4:
+        case TxAttr::kDtsm:
             entry.set_dtsm(Number(value));
             break;
-        case 5:
+        case TxAttr::kTxty:
             entry.set_txty(Number(value));
             break;
-        case 6:
+        case TxAttr::kTxal:
             entry.set_txal(Number(value));
             break;
         default:
@@ -224,43 +236,43 @@ void StoreTax(sale_end& e, int code, std::string value) {
 
 void StoreTaxTotals(zvit& zv, int code, std::string value) {
     zv.mark_txs();
-    if (code < 0 || code > 11) return;
+    if (!Within(code, TxsAttr::kSmo)) return;
     vid_tax& entry = zv.txs_at(zv.txs_count());
-    switch (code) {
-        case 0:
+    switch (static_cast<TxsAttr>(code)) {
+        case TxsAttr::kTx:
             entry.set_tx(std::move(value));
             break;
-        case 1:
+        case TxsAttr::kTs:
             entry.set_ts(std::move(value));
             break;
-        case 2:
+        case TxsAttr::kTxpr:
             entry.set_txpr(Number(value));
             break;
-        case 3:
+        case TxsAttr::kTxi:
             entry.set_txi(Number(value));
             break;
-        case 4:
+        case TxsAttr::kTxo:
             entry.set_txo(Number(value));
             break;
-        case 5:
+        case TxsAttr::kDtpr:
             entry.set_dtpr(Number(value));
             break;
-        case 6:
+        case TxsAttr::kDti:
             entry.set_dti(Number(value));
             break;
-        case 7:
+        case TxsAttr::kDto:
             entry.set_dto(Number(value));
             break;
-        case 8:
+        case TxsAttr::kTxty:
             entry.set_txty(Number(value));
             break;
-        case 9:
+        case TxsAttr::kTxal:
             entry.set_txal(Number(value));
             break;
-        case 10:
+        case TxsAttr::kSmi:
             entry.set_smi(Number(value));
             break;
-        case 11:
+        case TxsAttr::kSmo:
             entry.set_smo(Number(value));
             break;
         default:
@@ -270,19 +282,19 @@ void StoreTaxTotals(zvit& zv, int code, std::string value) {
 
 void StorePayTotals(zvit& zv, int code, std::string value) {
     zv.mark_m();
-    if (code < 0 || code > 3) return;
+    if (!Within(code, ZMAttr::kSmo)) return;
     vid_pay& entry = zv.m_at(zv.m_count());
-    switch (code) {
-        case 0:
+    switch (static_cast<ZMAttr>(code)) {
+        case ZMAttr::kT:
             entry.set_t(Number(value));
             break;
-        case 1:
+        case ZMAttr::kNm:
             entry.set_nm(std::move(value));
             break;
-        case 2:
+        case ZMAttr::kSmi:
             entry.set_smi(Number(value));
             break;
-        case 3:
+        case ZMAttr::kSmo:
             entry.set_smo(Number(value));
             break;
         default:
@@ -292,22 +304,22 @@ void StorePayTotals(zvit& zv, int code, std::string value) {
 
 void StoreCashTotals(zvit& zv, int code, std::string value) {
     zv.mark_io();
-    if (code < 0 || code > 4) return;
+    if (!Within(code, IoAttr::kSmt)) return;
     vid_rotate& entry = zv.io_at(zv.io_count());
-    switch (code) {
-        case 0:
+    switch (static_cast<IoAttr>(code)) {
+        case IoAttr::kT:
             entry.set_t(Number(value));
             break;
-        case 1:
+        case IoAttr::kNm:
             entry.set_nm(std::move(value));
             break;
-        case 2:
+        case IoAttr::kSmi:
             entry.set_smi(Number(value));
             break;
-        case 3:
+        case IoAttr::kSmo:
             entry.set_smo(Number(value));
             break;
-        case 4:
+        case IoAttr::kSmt:
             entry.set_smt(Number(value));
             break;
         default:
@@ -317,9 +329,9 @@ void StoreCashTotals(zvit& zv, int code, std::string value) {
 
 void StoreReceiptCounts(zvit& zv, int code, std::string value) {
     zv.mark_nc();
-    if (code < 0 || code > 1) return;
+    if (!Within(code, NcAttr::kNo)) return;
     count_check& entry = zv.nc_at(zv.nc_count());
-    if (code == 0) {
+    if (Is(code, NcAttr::kNi)) {
         entry.set_ni(Number(value));
     } else {
         entry.set_no(Number(value));
@@ -331,12 +343,13 @@ void StoreReceiptCounts(zvit& zv, int code, std::string value) {
 int TreeWalk::TextCode(int elem) {
     switch (elem) {
         case code_mac:
-            return 2;
+            return static_cast<int>(MacAttr::kText);
         case code_ts:
-            return 0;
+            return static_cast<int>(TsAttr::kText);
         case code_l:
+            return static_cast<int>(LAttr::kText);
         case code_h:
-            return 1;
+            return static_cast<int>(HAttr::kText);
         default:
             return -1;
     }
@@ -345,27 +358,27 @@ int TreeWalk::TextCode(int elem) {
 void TreeWalk::StoreValue(int code, std::string value) {
     switch (state_.current()) {
         case code_rq:
-            if (code == 0) model_.set_v(Number(value));
+            if (Is(code, RqAttr::kV)) model_.set_v(Number(value));
             return;
         case code_dat: {
             dat& d = Doc();
-            switch (code) {
-                case 0:
+            switch (static_cast<DatAttr>(code)) {
+                case DatAttr::kFn:
                     d.set_fn(std::move(value));
                     break;
-                case 1:
+                case DatAttr::kTn:
                     d.set_tn(std::move(value));
                     break;
-                case 2:
+                case DatAttr::kZn:
                     d.set_zn(std::move(value));
                     break;
-                case 3:
+                case DatAttr::kDi:
                     d.set_di(Number(value));
                     break;
-                case 4:
+                case DatAttr::kDt:
                     d.set_dt(Number(value));
                     break;
-                case 5:
+                case DatAttr::kV:
                     d.set_v(Number(value));
                     break;
                 default:
@@ -374,20 +387,20 @@ void TreeWalk::StoreValue(int code, std::string value) {
             return;
         }
         case code_mac:
-            // The Base64 text (code 2) is not kept.
-            if (code == 0) model_.mac_at(model_.cur()).set_di(Number(value));
-            if (code == 1) model_.mac_at(model_.cur()).set_nt(Number(value));
+            // The Base64 text (kText) is not kept.
+            if (Is(code, MacAttr::kDi)) model_.mac_at(model_.cur()).set_di(Number(value));
+            if (Is(code, MacAttr::kNt)) model_.mac_at(model_.cur()).set_nt(Number(value));
             return;
         case code_c:
             // CN and ON are known but not kept.
-            if (code == 0) {
+            if (Is(code, CAttr::kT)) {
                 dat& d = Doc();
                 d.check_at(d.cur_check()).set_t(Number(value));
                 d.mark_check();
             }
             return;
         case code_z:
-            if (code == 0) {
+            if (Is(code, ZAttr::kNo)) {
                 dat& d = Doc();
                 d.zvit_at(d.cur_zvit()).set_no(Number(value));
                 model_.note_zvit_no(TruncatedNumber(value));
@@ -395,7 +408,7 @@ void TreeWalk::StoreValue(int code, std::string value) {
             }
             return;
         case code_ts:
-            if (code == 0) Doc().ts().set_text(std::move(value));
+            if (Is(code, TsAttr::kText)) Doc().ts().set_text(std::move(value));
             return;
         default:
             break;
@@ -424,25 +437,25 @@ void TreeWalk::StoreValue(int code, std::string value) {
     check& chk = d.check_at(d.cur_check());
     switch (elem) {
         case code_p:
-            if (code >= 0 && code <= 7) {
+            if (Within(code, PAttr::kTx)) {
                 StoreSale(chk, chk.p_at(chk.p_count()), kind_p, chk.p_count(), code,
                           std::move(value));
             }
             return;
         case code_cp:
-            if (code >= 0 && code <= 7) {
+            if (Within(code, PAttr::kTx)) {
                 StoreSale(chk, chk.cp_at(chk.cp_count()), kind_cp, chk.cp_count(), code,
                           std::move(value));
             }
             return;
         case code_d:
-            if (code >= 0 && code <= 7) {
+            if (Within(code, DAttr::kN)) {
                 StoreUpDown(chk, chk.d_at(chk.d_count()), kind_d, chk.d_count(), code,
                             std::move(value));
             }
             return;
         case code_s:
-            if (code >= 0 && code <= 7) {
+            if (Within(code, DAttr::kN)) {
                 StoreUpDown(chk, chk.s_at(chk.s_count()), kind_s, chk.s_count(), code,
                             std::move(value));
             }
@@ -451,39 +464,39 @@ void TreeWalk::StoreValue(int code, std::string value) {
             StorePay(chk, code, std::move(value));
             return;
         case code_i:
-            if (code >= 0 && code <= 3) {
+            if (Within(code, IAttr::kSm)) {
                 StoreInOut(chk, chk.i_at(chk.i_count()), kind_i, chk.i_count(), code,
                            std::move(value));
             }
             return;
         case code_o:
-            if (code >= 0 && code <= 3) {
+            if (Within(code, IAttr::kSm)) {
                 StoreInOut(chk, chk.o_at(chk.o_count()), kind_o, chk.o_count(), code,
                            std::move(value));
             }
             return;
         case code_l:
-            if (code == 0) {
+            if (Is(code, LAttr::kN)) {
                 chk.l_at(chk.l_count()).set_n(Number(value));
                 chk.set_line(chk.line_no(), kind_l, chk.l_count());
-            } else if (code == 1) {
+            } else if (Is(code, LAttr::kText)) {
                 chk.l_at(chk.l_count()).set_text(std::move(value));
             }
             return;
         case code_h:
-            // HP (2) and HT (3) are known but not kept.
-            if (code == 0) {
+            // HP and HT are known but not kept.
+            if (Is(code, HAttr::kN)) {
                 chk.h_at(chk.h_count()).set_n(Number(value));
                 chk.set_line(chk.line_no(), kind_h, chk.h_count());
-            } else if (code == 1) {
+            } else if (Is(code, HAttr::kText)) {
                 chk.h_at(chk.h_count()).set_text(std::move(value));
             }
             return;
         case code_vd:
-            if (code == 0) {
+            if (Is(code, VdAttr::kN)) {
                 chk.vd().set_n(Number(value));
                 chk.set_line(chk.line_no(), kind_vd, chk.vd_count());
-            } else if (code == 1) {
+            } else if (Is(code, VdAttr::kNi)) {
                 chk.vd().set_ni(Number(value));
             }
             return;

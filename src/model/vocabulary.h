@@ -32,6 +32,67 @@ enum element_code : int {
     code_tx = 21,
 };
 
+// Attribute codes, one enum per attribute table (P and CP, D and S, I and O share one); the codes
+// restart at 0 in every table. Where the walk stores an element's text, that code is named kText:
+// no attribute name of the element has it (TS keeps its text under the code of the name TS).
+enum class RqAttr : int { kV = 0 };
+enum class DatAttr : int { kFn = 0, kTn = 1, kZn = 2, kDi = 3, kDt = 4, kV = 5 };
+enum class MacAttr : int { kDi = 0, kNt = 1, kText = 2 };
+enum class CAttr : int { kT = 0, kCn = 1, kOn = 2 };
+enum class ZAttr : int { kNo = 0 };
+enum class TsAttr : int { kTs = 0, kText = kTs };
+enum class PAttr : int { kN = 0, kC = 1, kCd = 2, kNm = 3, kSm = 4, kQ = 5, kPrc = 6, kTx = 7 };
+enum class DAttr : int { kTr = 0, kTy = 1, kSt = 2, kNi = 3, kTx = 4, kPr = 5, kSm = 6, kN = 7 };
+enum class MAttr : int { kN = 0, kT = 1, kNm = 2, kSm = 3, kRm = 4, kRrn = 5 };
+enum class IAttr : int { kN = 0, kT = 1, kNm = 2, kSm = 3 };
+enum class LAttr : int { kN = 0, kText = 1 };
+enum class HAttr : int { kN = 0, kText = 1, kHp = 2, kHt = 3 };
+enum class VdAttr : int { kN = 0, kNi = 1 };
+enum class EAttr : int {
+    kN = 0,
+    kNo = 1,
+    kSm = 2,
+    kSe = 3,
+    kTx = 4,
+    kTxpr = 5,
+    kTxsm = 6,
+    kDtpr = 7,
+    kDtsm = 8,
+    kTxty = 9,
+    kTxal = 10,
+    kCs = 11,
+    kVd = 12,
+    kTs = 13,
+    kFn = 14,
+    kNs = 15,
+};
+enum class TxsAttr : int {
+    kTx = 0,
+    kTs = 1,
+    kTxpr = 2,
+    kTxi = 3,
+    kTxo = 4,
+    kDtpr = 5,
+    kDti = 6,
+    kDto = 7,
+    kTxty = 8,
+    kTxal = 9,
+    kSmi = 10,
+    kSmo = 11,
+};
+enum class ZMAttr : int { kT = 0, kNm = 1, kSmi = 2, kSmo = 3 };
+enum class IoAttr : int { kT = 0, kNm = 1, kSmi = 2, kSmo = 3, kSmt = 4 };
+enum class NcAttr : int { kNi = 0, kNo = 1 };
+enum class TxAttr : int {
+    kTx = 0,
+    kTxpr = 1,
+    kTxsm = 2,
+    kDtpr = 3,
+    kDtsm = 4,
+    kTxty = 5,
+    kTxal = 6
+};
+
 // One name-to-code table of the vocabulary. Names are compared exactly, case included.
 struct name_table {
     struct entry {
