@@ -1,7 +1,5 @@
 #include "app/viewer_window.h"
 
-#include <system_error>
-
 #include "app/tape_search.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
@@ -14,8 +12,8 @@
 #include "model/vocabulary.h"
 #include "platform/qt/qt_text.h"
 #include "platform/xml/parse_response.h"
-#include "platform/xml/xml_document.h"
 #include "render/render_documents.h"
+#include "tape/load_tape.h"
 #include "tape/tape_render.h"
 
 namespace tavrelo {
@@ -86,25 +84,16 @@ void ViewerWindow::Handle(void (ViewerWindow::*handler)()) {
 }
 
 bool ViewerWindow::OpenFile(const std::filesystem::path& path) {
-    std::string xml;
+    LoadedTape tape;
+    CollectedLines display;
+    TapeRenderOptions options;
+    options.selector = ComboBox1->currentIndex();
+    TapeRender render(options, display);
     try {
-        // A folder opens like an empty file on some systems; it is no tape.
-        std::error_code ignored;
-        if (std::filesystem::is_directory(path, ignored)) throw FileError(path.string());
-        xml = ReadFile(path);
+        LoadTape(XmlResponseReader(), path, /*keep_documents=*/true, render, tape);
     } catch (const FileError&) {
         ui_.ShowMessage(Cp("Не удалось прочитать файл ") + PathText(path) + "!");
         return false;
-    }
-    rq model;
-    ExactNumbers numbers;
-    CollectedLines display;
-    try {
-        numbers = CollectExactNumbers(XmlDocument(xml).DocumentElement());
-        control state;
-        TapeRenderOptions options;
-        options.selector = ComboBox1->currentIndex();
-        RenderTape(XmlResponseReader(), xml, model, state, options, display);
     } catch (const Error&) {
         ui_.ShowMessage(Cp("Непредвиденный сбой в структуре получаемой информации!\n") +
                         Cp("Файл ") + PathText(path) +
@@ -112,9 +101,9 @@ bool ViewerWindow::OpenFile(const std::filesystem::path& path) {
         return false;
     }
     file_ = path;
-    xml_ = std::move(xml);
-    model_ = std::move(model);
-    numbers_ = std::move(numbers);
+    xml_ = std::move(tape.xml);
+    model_ = std::move(tape.model);
+    numbers_ = std::move(tape.numbers);
     Label2->setText(ToQString(PathText(path)));
     setWindowTitle(Ui("Просмотр файла ленты") + QStringLiteral(" - ") +
                    ToQString(PathText(path.filename())));

@@ -10,7 +10,7 @@
 
 #include "app/line_list.h"
 #include "app/lines_window.h"
-#include "export/exact_numbers.h"
+#include "model/exact_numbers.h"
 #include "model/document.h"
 #include "platform/qt/ui_services.h"
 

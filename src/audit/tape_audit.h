@@ -1,38 +1,41 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "export/exact_numbers.h"
+#include "audit/audit_rules.h"
+#include "audit/finding.h"
 #include "model/document.h"
+#include "model/document_numbers.h"
+#include "model/exact_numbers.h"
 
 namespace tavrelo {
 
-// A warning is an inconsistency of the tape; a note only informs (a cancelled receipt, a shift
-// that could not be reconciled because the tape does not hold all of it).
-enum class FindingSeverity { kWarning, kNote };
+// Checks the documents of a walked response, one at a time as they come: gaps, repeats and
+// disorder of the document numbers, the receipt numbers and the Z-report numbers; per receipt,
+// that the items with their discounts and markups add up to the total and that the payments less
+// change equal it; cancelled receipts; per Z-report, that its payment-form sales and returns
+// equal its tax-group turnover and, when the tape holds the whole shift since the previous
+// Z-report, that the shift's receipts add up to the report's figures. Amounts are compared as
+// exact integers of hundredths taken from the number texts. Across documents it keeps only the
+// numbers and the running sums of the current shift, so a tape of any length can be checked.
+class TapeAudit {
+  public:
+    // The next document on the tape, `index` of `model`, with its exact number texts.
+    void Document(rq& model, int index, const DocumentNumbers& numbers);
 
-struct Finding {
-    FindingSeverity severity = FindingSeverity::kWarning;
-    std::int64_t document = 0;  // DI of the document the finding is about
-    std::string text;           // CP1251, what differs
+    // The report, once every document is in.
+    AuditReport Finish();
+
+  private:
+    std::size_t documents_ = 0;
+    audit::Findings findings_;
+    audit::Numbering numbering_;
+    audit::Shift shift_;
 };
 
-struct AuditReport {
-    int documents = 0;
-    std::vector<Finding> findings;  // in the order of the documents on the tape
-
-    int warnings() const;
-};
-
-// Checks the documents 0 to cur() - 1 of a walked response: gaps, repeats and disorder of the
-// document numbers, the receipt numbers and the Z-report numbers; per receipt, that the items
-// with their discounts and markups add up to the total and that the payments less change equal
-// it; cancelled receipts; per Z-report, that its payment-form sales and returns equal its
-// tax-group turnover and, when the tape holds the whole shift since the previous Z-report, that
-// the shift's receipts add up to the report's figures. Amounts are compared as exact integers of
-// hundredths taken from `numbers` (collected from the same XML).
+// The documents 0 to cur() - 1 of a walked response, checked as TapeAudit checks them.
 AuditReport AuditTape(rq& model, const ExactNumbers& numbers);
 
 // The report as text lines (CP1251): one per finding, then a summary line.

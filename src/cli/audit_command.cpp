@@ -1,14 +1,24 @@
 #include "cli/audit_command.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 
 #include "audit/tape_audit.h"
 #include "cli/exit_status.h"
-#include "cli/export_command.h"
+#include "cli/standard_streams.h"
 #include "common/cp1251.h"
 
 namespace tavrelo::cli {
+namespace {
+
+class AuditSink final : public TapeDocumentSink {
+  public:
+    void Take(rq& model, int index, const DocumentNumbers& numbers) override {
+        audit.Document(model, index, numbers);
+    }
+    TapeAudit audit;
+};
+
+}  // namespace
 
 std::string AuditCommand::Description() const {
     return "Check a saved control-tape response (XML, like temp.xml): gaps and repeats of the "
@@ -16,21 +26,15 @@ std::string AuditCommand::Description() const {
            "against their shift. Exit status 10 when it finds inconsistencies (warnings)";
 }
 
-void AuditCommand::AddOptions(CLI::App& command) {
-    command.add_option("FILE", input_, "Control-tape response (XML)")->required();
-}
+void AuditCommand::AddOptions(CLI::App& command) { AddFileArgument(command)->required(); }
 
 int AuditCommand::Execute() {
-    LoadedTape tape;
-    if (const int status = LoadTape(input_, tape); status != kExitOk) return status;
-    const AuditReport report = AuditTape(tape.model, tape.numbers);
+    AuditSink sink;
+    if (const int status = LoadInput(sink); status != kExitOk) return status;
+    const AuditReport report = sink.audit.Finish();
     std::string text;
     for (const std::string& line : AuditReportLines(report)) text += Cp1251ToUtf8(line) + "\n";
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-        std::fputs("tavrelo-cli: cannot write to standard output\n", stderr);
-        return kExitOutput;
-    }
+    if (const int status = WriteToStandardOutput(text); status != kExitOk) return status;
     return report.warnings() > 0 ? kExitFindings : kExitOk;
 }
 

@@ -1,59 +1,46 @@
 #include "cli/export_command.h"
 
 #include <CLI/CLI.hpp>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 
 #include "cli/exit_status.h"
-#include "cli/tape_output.h"
-#include "common/atomic_file.h"
-#include "common/cp1251.h"
-#include "common/errors.h"
+#include "cli/pending_output.h"
 #include "export/csv_export.h"
 #include "export/json_export.h"
-#include "model/vocabulary.h"
-#include "platform/xml/parse_response.h"
-#include "platform/xml/xml_document.h"
 
 namespace tavrelo::cli {
 namespace {
 
-void Print(std::FILE* err, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), err);
-    std::fflush(err);
-}
+// Exports each document it takes and passes the text on in pieces of about a megabyte.
+class ExportSink final : public TapeDocumentSink {
+  public:
+    ExportSink(DocumentExport& format, PendingOutput& output) : format_(format), output_(output) {
+        format_.Begin(text_);
+    }
+
+    void Take(rq& model, int index, const DocumentNumbers& numbers) override {
+        format_.Document(model, index, numbers, text_);
+        if (text_.size() >= kPieceSize) Pass();
+    }
+    void Finish(rq&) override {
+        format_.End(text_);
+        Pass();
+    }
+
+  private:
+    static constexpr std::size_t kPieceSize = 1 << 20;
+
+    void Pass() {
+        output_.Write(text_);
+        text_.clear();
+    }
+
+    DocumentExport& format_;
+    PendingOutput& output_;
+    std::string text_;
+};
 
 }  // namespace
-
-int LoadTape(const std::string& path, LoadedTape& tape, std::FILE* err) {
-    std::string xml;
-    try {
-        // A folder opens like an empty file; it is no response.
-        std::error_code ignored;
-        if (std::filesystem::is_directory(path, ignored)) {
-            throw FileError("Cannot read " + path + ": it is a folder");
-        }
-        xml = ReadFile(path);
-    } catch (const FileError& error) {
-        ReportResponseFailure(error.what(), err);
-        return kExitInput;
-    }
-    try {
-        // The whole tree is needed only while the numbers are collected; the walk reads the
-        // text one document at a time and so fills the model without it.
-        tape.numbers = CollectExactNumbers(XmlDocument(xml).DocumentElement());
-        control state;
-        ParseResponse(xml, tape.model, state);
-    } catch (const ParseError& error) {
-        ReportResponseFailure(error.what(), err);
-        return kExitBadResponse;
-    } catch (const ConversionError& error) {
-        // The message quotes the value as the model holds it, in CP1251.
-        ReportResponseFailure(Cp1251ToUtf8(error.what()), err);
-        return kExitBadResponse;
-    }
-    return kExitOk;
-}
 
 std::string ExportCommand::Description() const {
     return "Export the documents of a saved control-tape response (XML, like temp.xml) as JSON "
@@ -61,7 +48,7 @@ std::string ExportCommand::Description() const {
 }
 
 void ExportCommand::AddOptions(CLI::App& command) {
-    command.add_option("FILE", input_, "Control-tape response (XML)")->required();
+    AddFileArgument(command)->required();
     command.add_option("--format", format_, "json or csv")
         ->required()
         ->check(CLI::IsMember({"json", "csv"}))
@@ -73,25 +60,16 @@ void ExportCommand::AddOptions(CLI::App& command) {
 }
 
 int ExportCommand::Execute() {
-    LoadedTape tape;
-    if (const int status = LoadTape(input_, tape); status != kExitOk) return status;
-    const std::string bytes = format_ == "json" ? ExportJson(tape.model, tape.numbers)
-                                                : ExportCsv(tape.model, tape.numbers);
-    if (output_) {
-        try {
-            WriteFileAtomically(*output_, bytes);
-        } catch (const FileError& error) {
-            Print(stderr, std::string("tavrelo-cli: ") + error.what() + "\n");
-            return kExitOutput;
-        }
-        return kExitOk;
+    std::unique_ptr<DocumentExport> format;
+    if (format_ == "json") {
+        format = std::make_unique<JsonExport>();
+    } else {
+        format = std::make_unique<CsvExport>();
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-        std::fflush(stdout) != 0) {
-        Print(stderr, "tavrelo-cli: cannot write to standard output\n");
-        return kExitOutput;
-    }
-    return kExitOk;
+    PendingOutput output(output_);
+    ExportSink sink(*format, output);
+    if (const int status = LoadInput(sink); status != kExitOk) return status;
+    return output.Commit();
 }
 
 }  // namespace tavrelo::cli

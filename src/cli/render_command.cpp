@@ -1,12 +1,8 @@
 #include "cli/render_command.h"
 
 #include <CLI/CLI.hpp>
-#include <filesystem>
-#include <system_error>
 
 #include "cli/exit_status.h"
-#include "common/atomic_file.h"
-#include "common/errors.h"
 
 namespace tavrelo::cli {
 
@@ -16,7 +12,7 @@ std::string RenderCommand::Description() const {
 }
 
 void RenderCommand::AddOptions(CLI::App& command) {
-    CLI::Option* file = command.add_option("FILE", input_, "Control-tape response (XML)");
+    CLI::Option* file = AddFileArgument(command);
     AddOutputOptions(command, output_);
     AddArchiveRenderOptions(command, archive_);
     file->excludes(command.get_option("--archive"));
@@ -29,17 +25,7 @@ int RenderCommand::Execute() {
         return kExitUsage;
     }
     std::string xml;
-    try {
-        // A folder opens like an empty file; it is no response to render.
-        std::error_code ignored;
-        if (std::filesystem::is_directory(input_, ignored)) {
-            throw FileError("Cannot read " + input_ + ": it is a folder");
-        }
-        xml = ReadFile(input_);
-    } catch (const FileError& error) {
-        ReportResponseFailure(error.what());
-        return kExitInput;
-    }
+    if (const int status = ReadInput(xml); status != kExitOk) return status;
     return RenderResponse(xml, output_);
 }
 

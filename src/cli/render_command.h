@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/archive_render.h"
-#include "cli/command.h"
+#include "cli/tape_file_command.h"
 #include "cli/tape_output.h"
 
 namespace tavrelo::cli {
@@ -11,7 +11,7 @@ namespace tavrelo::cli {
 // tavrelo-cli render FILE [--type z|check|all|cash] [--output PATH] [--encoding utf-8|cp1251]:
 // the tape text of a saved response such as "temp.xml"; or, with --archive instead of FILE, of
 // archived documents (archive_render.h).
-class RenderCommand : public Command {
+class RenderCommand : public TapeFileCommand {
   public:
     std::string Name() const override { return "render"; }
     std::string Description() const override;
@@ -19,7 +19,6 @@ class RenderCommand : public Command {
     int Execute() override;
 
   private:
-    std::string input_;
     OutputOptions output_;
     ArchiveRenderOptions archive_;
 };

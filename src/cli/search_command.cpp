@@ -10,7 +10,7 @@
 #include "cli/exit_status.h"
 #include "cli/fetch_command.h"
 #include "common/cp1251.h"
-#include "export/decimal_text.h"
+#include "common/decimal_text.h"
 
 namespace tavrelo::cli {
 namespace {

@@ -9,6 +9,8 @@
 #include <map>
 
 #include "cli/exit_status.h"
+#include "cli/standard_streams.h"
+#include "cli/tape_file_command.h"
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
 #include "common/errors.h"
@@ -20,18 +22,6 @@
 
 namespace tavrelo::cli {
 namespace {
-
-bool WriteAll(std::FILE* out, const std::vector<std::string>& pieces) {
-    for (const std::string& bytes : pieces) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return false;
-    }
-    return std::fflush(out) == 0;
-}
-
-void Print(std::FILE* err, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), err);
-    std::fflush(err);
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -173,15 +163,11 @@ int RenderResponse(std::string_view xml, const OutputOptions& options, std::FILE
     if (options.timings) render.times = &tape_times;
     auto start = Clock::now();
     int failed = 0;
-    try {
-        failed = RenderTape(XmlResponseReader(), xml, model, state, render, encoded);
-    } catch (const ParseError& error) {
-        ReportResponseFailure(error.what(), err);
-        return kExitBadResponse;
-    } catch (const ConversionError& error) {
-        // The message quotes the value as the model holds it, in CP1251.
-        ReportResponseFailure(Cp1251ToUtf8(error.what()), err);
-        return kExitBadResponse;
+    if (const int status = ReportTapeFailures(
+            [&] { failed = RenderTape(XmlResponseReader(), xml, model, state, render, encoded); },
+            err);
+        status != kExitOk) {
+        return status;
     }
     PhaseTimes times;
     times.walk = tape_times.walk;
@@ -196,9 +182,12 @@ int RenderResponse(std::string_view xml, const OutputOptions& options, std::FILE
             Print(err, std::string("tavrelo-cli: ") + error.what() + "\n");
             return kExitOutput;
         }
-    } else if (!WriteAll(out, encoded.pieces())) {
-        Print(err, "tavrelo-cli: cannot write to standard output\n");
-        return kExitOutput;
+    } else {
+        for (const std::string& piece : encoded.pieces()) {
+            if (const int status = WriteToStandardOutput(piece, out, err); status != kExitOk) {
+                return status;
+            }
+        }
     }
     times.write = tape_times.sink + (Clock::now() - start);
     if (options.timings) PrintTimings(err, times);

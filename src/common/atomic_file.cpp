@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "common/errors.h"
@@ -52,6 +53,66 @@ AtomicWriteHook write_hook = nullptr;
 
 void SetAtomicWriteHookForTesting(AtomicWriteHook hook) { write_hook = hook; }
 
+struct AtomicFileWriter::Temporary : TemporaryFile {
+    using TemporaryFile::TemporaryFile;
+};
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
+    : path_(std::move(path)),
+      folder_(path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".")) {
+    tmp_ = std::make_unique<Temporary>(
+        (folder_ / ("." + path_.filename().string() + ".XXXXXX")).string());
+    if (tmp_->fd() < 0) Fail(path_, "create temporary file", errno);
+
+    // mkstemp creates the file for the owner only; give it the usual mode of a new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat old {};
+    const mode_t mode = ::stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask);
+    if (::fchmod(tmp_->fd(), mode) != 0) Fail(path_, "set mode", errno);
+}
+
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+void AtomicFileWriter::Write(std::string_view data) {
+    std::size_t written = 0;
+    while (written < data.size()) {
+        std::size_t piece = data.size() - written;
+        if (write_hook != nullptr) {
+            if (const int error = write_hook(AtomicWriteStep::kWrite, total_)) {
+                Fail(path_, "write", error);
+            }
+            if (piece > kAtomicWriteHookPiece) piece = kAtomicWriteHookPiece;
+        }
+        const ssize_t n = ::write(tmp_->fd(), data.data() + written, piece);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(path_, "write", errno);
+        }
+        written += static_cast<std::size_t>(n);
+        total_ += static_cast<std::size_t>(n);
+    }
+}
+
+void AtomicFileWriter::Commit() {
+    if (::fsync(tmp_->fd()) != 0) Fail(path_, "flush", errno);
+    if (tmp_->Close() != 0) Fail(path_, "close", errno);
+    if (write_hook != nullptr) {
+        if (const int error = write_hook(AtomicWriteStep::kRename, total_)) {
+            Fail(path_, "rename", error);
+        }
+    }
+    if (::rename(tmp_->name().c_str(), path_.c_str()) != 0) Fail(path_, "rename", errno);
+    tmp_->Commit();
+
+    // Make the rename itself durable.
+    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view data) {
     WriteFileAtomically(path, std::span<const std::string_view>(&data, 1));
 }
@@ -64,54 +125,9 @@ void WriteFileAtomically(const std::filesystem::path& path,
 
 void WriteFileAtomically(const std::filesystem::path& path,
                          std::span<const std::string_view> pieces) {
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    TemporaryFile tmp((folder / ("." + path.filename().string() + ".XXXXXX")).string());
-    if (tmp.fd() < 0) Fail(path, "create temporary file", errno);
-
-    // mkstemp creates the file for the owner only; give it the usual mode of a new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask);
-    if (::fchmod(tmp.fd(), mode) != 0) Fail(path, "set mode", errno);
-
-    std::size_t total = 0;
-    for (const std::string_view data : pieces) {
-        std::size_t written = 0;
-        while (written < data.size()) {
-            std::size_t piece = data.size() - written;
-            if (write_hook != nullptr) {
-                if (const int error = write_hook(AtomicWriteStep::kWrite, total)) {
-                    Fail(path, "write", error);
-                }
-                if (piece > kAtomicWriteHookPiece) piece = kAtomicWriteHookPiece;
-            }
-            const ssize_t n = ::write(tmp.fd(), data.data() + written, piece);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                Fail(path, "write", errno);
-            }
-            written += static_cast<std::size_t>(n);
-            total += static_cast<std::size_t>(n);
-        }
-    }
-    if (::fsync(tmp.fd()) != 0) Fail(path, "flush", errno);
-    if (tmp.Close() != 0) Fail(path, "close", errno);
-    if (write_hook != nullptr) {
-        if (const int error = write_hook(AtomicWriteStep::kRename, total)) {
-            Fail(path, "rename", error);
-        }
-    }
-    if (::rename(tmp.name().c_str(), path.c_str()) != 0) Fail(path, "rename", errno);
-    tmp.Commit();
-
-    // Make the rename itself durable.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    AtomicFileWriter file(path);
+    for (const std::string_view data : pieces) file.Write(data);
+    file.Commit();
 }
 
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view terminator) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,27 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
 void WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::string>& pieces);
 void WriteFileAtomically(const std::filesystem::path& path,
                          std::span<const std::string_view> pieces);
+
+// The same for data that comes in pieces over time: Write puts them into the temporary file as
+// they come, Commit renames it over the target. Without Commit (a failure, or a Write that
+// threw), the destructor removes the temporary file and the previous file stays.
+class AtomicFileWriter {
+  public:
+    explicit AtomicFileWriter(std::filesystem::path path);  // FileError when it cannot begin
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(std::string_view data);
+    void Commit();
+
+  private:
+    struct Temporary;
+    std::filesystem::path path_;
+    std::filesystem::path folder_;
+    std::unique_ptr<Temporary> tmp_;
+    std::size_t total_ = 0;
+};
 
 // The lines joined with `terminator` after each one (including the last).
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view terminator);

@@ -3,10 +3,11 @@
 #include <array>
 
 #include "common/cp1251.h"
-#include "export/decimal_text.h"
-#include "export/document_numbers.h"
+#include "common/decimal_text.h"
 #include "export/receipt_lines.h"
+#include "model/document_numbers.h"
 #include "model/vocabulary.h"
+#include "render/tax_letter.h"
 
 namespace tavrelo {
 namespace {
@@ -108,27 +109,30 @@ std::string CsvField(const std::string& utf8) {
     return out;
 }
 
-std::string ExportCsv(rq& model, const ExactNumbers& numbers) {
-    std::string out;
+void CsvExport::Begin(std::string& out) {
     Append(out, {"document", "receipt", "timestamp", "kind", "name", "quantity", "price", "amount",
                  "tax_letter"});
-    for (int index = 0; index < model.cur(); ++index) {
-        dat& document = model.dat_at(index);
-        if (!document.is_check()) continue;
-        check& receipt = document.check_at(document.cur_check());
-        const DocumentNumbers values(numbers, index);
-        Row base;
-        base[kDi] = std::to_string(values.Integer(code_dat, 0, "DI", document.di()));
-        base[kReceipt] = std::to_string(values.Integer(code_e, 0, "NO", receipt.e().no()));
-        base[kTimestamp] = IsoTimestamp(document.ts().text()).value_or(document.ts().text());
-        for (const ReceiptLine& line : OrderedLines(receipt)) {
-            if (line.kind == kind_e) continue;
-            Row row = base;
-            FillLine(row, receipt, line, values);
-            Append(out, row);
-        }
+}
+
+void CsvExport::Document(rq& model, int index, const DocumentNumbers& values, std::string& out) {
+    dat& document = model.dat_at(index);
+    if (!document.is_check()) return;
+    check& receipt = document.check_at(document.cur_check());
+    Row base;
+    base[kDi] = std::to_string(values.Integer(code_dat, 0, "DI", document.di()));
+    base[kReceipt] = std::to_string(values.Integer(code_e, 0, "NO", receipt.e().no()));
+    base[kTimestamp] = IsoTimestamp(document.ts().text()).value_or(document.ts().text());
+    for (const ReceiptLine& line : OrderedLines(receipt)) {
+        if (line.kind == kind_e) continue;
+        Row row = base;
+        FillLine(row, receipt, line, values);
+        Append(out, row);
     }
-    return out;
+}
+
+std::string ExportCsv(rq& model, const ExactNumbers& numbers) {
+    CsvExport csv;
+    return ExportAll(csv, model, numbers);
 }
 
 }  // namespace tavrelo

@@ -1,244 +1,393 @@
 #include "export/json_export.h"
 
-#include <nlohmann/json.hpp>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "common/cp1251.h"
-#include "export/decimal_text.h"
-#include "export/document_numbers.h"
+#include "common/decimal_text.h"
 #include "export/receipt_lines.h"
+#include "model/document_numbers.h"
 #include "model/vocabulary.h"
+#include "render/tax_letter.h"
 
 namespace tavrelo {
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Writes JSON text as it goes, laid out as nlohmann::json's dump(2) lays it out (two spaces per
+// level, "key": value, an empty array as []), so that a document's text needs no tree in memory.
+// Strings must be UTF-8.
+class JsonWriter {
+  public:
+    // `depth`: the level of the first value, for a value inside an enclosing array or object.
+    JsonWriter(std::string& out, int depth) : out_(out), depth_(depth) {}
 
-Json Text(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
 
-Json Letter(const std::string& tx) {
+    JsonWriter& Key(std::string_view key) {
+        BeforeValue();
+        Quoted(key);
+        out_ += ": ";
+        after_key_ = true;
+        return *this;
+    }
+
+    void String(std::string_view utf8) {
+        BeforeValue();
+        Quoted(utf8);
+    }
+    void Integer(std::int64_t value) {
+        BeforeValue();
+        out_ += std::to_string(value);
+    }
+    void Bool(bool value) {
+        BeforeValue();
+        out_ += value ? "true" : "false";
+    }
+    void Null() {
+        BeforeValue();
+        out_ += "null";
+    }
+    // A string, or null without one.
+    void StringOrNull(const std::optional<std::string>& utf8) {
+        if (utf8) {
+            String(*utf8);
+        } else {
+            Null();
+        }
+    }
+    // A value written before by a writer at this level.
+    void Written(std::string_view text) {
+        BeforeValue();
+        out_ += text;
+    }
+
+    // The level of a value written next inside the current array.
+    int Depth() const { return depth_ + static_cast<int>(items_.size()); }
+
+  private:
+    void BeforeValue() {
+        if (after_key_) {
+            after_key_ = false;
+            return;
+        }
+        if (items_.empty()) return;
+        out_ += items_.back()++ == 0 ? "\n" : ",\n";
+        out_.append(static_cast<std::size_t>(2 * Depth()), ' ');
+    }
+    void Open(char bracket) {
+        BeforeValue();
+        out_ += bracket;
+        items_.push_back(0);
+    }
+    void Close(char bracket) {
+        const int items = items_.back();
+        items_.pop_back();
+        if (items > 0) {
+            out_ += '\n';
+            out_.append(static_cast<std::size_t>(2 * Depth()), ' ');
+        }
+        out_ += bracket;
+    }
+    void Quoted(std::string_view text) {
+        out_ += '"';
+        for (const char c : text) {
+            switch (c) {
+                case '"':
+                    out_ += "\\\"";
+                    break;
+                case '\\':
+                    out_ += "\\\\";
+                    break;
+                case '\b':
+                    out_ += "\\b";
+                    break;
+                case '\f':
+                    out_ += "\\f";
+                    break;
+                case '\n':
+                    out_ += "\\n";
+                    break;
+                case '\r':
+                    out_ += "\\r";
+                    break;
+                case '\t':
+                    out_ += "\\t";
+                    break;
+                default:
+                    if (static_cast<unsigned char>(c) < 0x20) {
+                        static constexpr char kHex[] = "0123456789abcdef";
+                        out_ += "\\u00";
+                        out_ += kHex[(c >> 4) & 0xF];
+                        out_ += kHex[c & 0xF];
+                    } else {
+                        out_ += c;
+                    }
+            }
+        }
+        out_ += '"';
+    }
+
+    std::string& out_;
+    int depth_;
+    std::vector<int> items_;  // per open array or object: the values written in it
+    bool after_key_ = false;
+};
+
+std::string Text(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
+
+std::optional<std::string> Letter(const std::string& tx) {
     const auto letter = TaxGroupLetter(tx);
-    return letter ? Text(*letter) : Json(nullptr);
+    if (!letter) return std::nullopt;
+    return Text(*letter);
 }
 
 // A rate as the tape wrote it ("20.00"); null when it wrote none.
-Json Rate(const DocumentNumbers& numbers, int code, int index, std::string_view attribute) {
+std::optional<std::string> Rate(const DocumentNumbers& numbers, int code, int index,
+                                std::string_view attribute) {
     const std::string* text = numbers.Text(code, index, attribute);
-    return text ? Json(*text) : Json(nullptr);
-}
-
-Json Timestamp(const std::string& digits) {
-    const auto iso = IsoTimestamp(digits);
-    return iso ? Json(*iso) : Json(nullptr);
+    if (text == nullptr) return std::nullopt;
+    return *text;
 }
 
 class ReceiptJson {
   public:
-    ReceiptJson(check& receipt, const DocumentNumbers& numbers)
-        : receipt_(receipt), numbers_(numbers) {}
+    ReceiptJson(JsonWriter& json, check& receipt, const DocumentNumbers& numbers)
+        : json_(json), receipt_(receipt), numbers_(numbers) {}
 
-    Json Build() {
+    void Write() {
         sale_end& end = receipt_.e();
-        Json out;
-        out["type"] = numbers_.Integer(code_c, 0, "T", receipt_.t());
-        out["number"] = numbers_.Integer(code_e, 0, "NO", end.no());
-        out["cash_desk"] = numbers_.Integer(code_e, 0, "CS", end.cs());
-        out["cancelled"] = numbers_.Integer(code_e, 0, "VD", end.vd()) == 1;
-        out["lines"] = Json::array();
-        out["payments"] = Json::array();
+        json_.BeginObject();
+        json_.Key("type").Integer(numbers_.Integer(code_c, 0, "T", receipt_.t()));
+        json_.Key("number").Integer(numbers_.Integer(code_e, 0, "NO", end.no()));
+        json_.Key("cash_desk").Integer(numbers_.Integer(code_e, 0, "CS", end.cs()));
+        json_.Key("cancelled").Bool(numbers_.Integer(code_e, 0, "VD", end.vd()) == 1);
+        // A payment is a line and a payment both: written once, shown in both arrays.
+        json_.Key("lines").BeginArray();
+        std::vector<std::string> payments;
         for (const ReceiptLine& line : OrderedLines(receipt_)) {
             if (line.kind == kind_e) continue;
-            Json entry = Line(line);
-            if (line.kind == kind_m) out["payments"].push_back(entry);
-            out["lines"].push_back(std::move(entry));
+            std::string text;
+            JsonWriter entry(text, json_.Depth());
+            Line(entry, line);
+            if (line.kind == kind_m) payments.push_back(text);
+            json_.Written(text);
         }
-        out["total"] = numbers_.Amount(code_e, 0, "SM", end.sm());
-        out["taxes"] = Taxes();
-        return out;
+        json_.EndArray();
+        json_.Key("payments").BeginArray();
+        for (const std::string& text : payments) json_.Written(text);
+        json_.EndArray();
+        json_.Key("total").String(numbers_.Amount(code_e, 0, "SM", end.sm()));
+        json_.Key("taxes").BeginArray();
+        Taxes();
+        json_.EndArray();
+        json_.EndObject();
     }
 
   private:
-    Json Line(const ReceiptLine& line) {
-        Json out;
-        out["line"] = line.line;
+    void Line(JsonWriter& out, const ReceiptLine& line) {
+        out.BeginObject();
+        out.Key("line").Integer(line.line);
         const int i = line.index;
         switch (line.kind) {
             case kind_p:
             case kind_cp: {
                 const int code = line.kind == kind_p ? code_p : code_cp;
                 sale& item = line.kind == kind_p ? receipt_.p_at(i) : receipt_.cp_at(i);
-                out["kind"] = line.kind == kind_p ? "item" : "item_cp";
-                out["code"] = Text(item.c());
-                out["cd"] = Text(item.cd());
-                out["name"] = Text(item.nm());
-                out["quantity"] = numbers_.Has(code, i, "Q")
-                                      ? Json(numbers_.Scaled(code, i, "Q", item.q(), 3))
-                                      : Json(nullptr);
-                out["price"] = numbers_.Has(code, i, "PRC")
-                                   ? Json(numbers_.Amount(code, i, "PRC", item.prc()))
-                                   : Json(nullptr);
-                out["amount"] = numbers_.Amount(code, i, "SM", item.sm());
-                out["tax_group"] = Text(item.tx());
-                out["tax_letter"] = Letter(item.tx());
+                out.Key("kind").String(line.kind == kind_p ? "item" : "item_cp");
+                out.Key("code").String(Text(item.c()));
+                out.Key("cd").String(Text(item.cd()));
+                out.Key("name").String(Text(item.nm()));
+                out.Key("quantity")
+                    .StringOrNull(numbers_.Has(code, i, "Q")
+                                      ? std::optional(numbers_.Scaled(code, i, "Q", item.q(), 3))
+                                      : std::nullopt);
+                out.Key("price").StringOrNull(
+                    numbers_.Has(code, i, "PRC")
+                        ? std::optional(numbers_.Amount(code, i, "PRC", item.prc()))
+                        : std::nullopt);
+                out.Key("amount").String(numbers_.Amount(code, i, "SM", item.sm()));
+                out.Key("tax_group").String(Text(item.tx()));
+                out.Key("tax_letter").StringOrNull(Letter(item.tx()));
                 break;
             }
             case kind_d:
             case kind_s: {
                 const int code = line.kind == kind_d ? code_d : code_s;
                 sale_up_down& change = line.kind == kind_d ? receipt_.d_at(i) : receipt_.s_at(i);
-                out["kind"] = line.kind == kind_d ? "discount" : "markup";
-                out["applies_to"] = numbers_.Integer(code, i, "TR", change.tr());
-                out["percent"] = numbers_.Integer(code, i, "TY", change.ty()) == 1;
-                out["rate"] = Rate(numbers_, code, i, "PR");
-                out["amount"] = numbers_.Amount(code, i, "SM", change.sm());
-                out["item_line"] = numbers_.Integer(code, i, "NI", change.ni());
-                out["st"] = numbers_.Integer(code, i, "ST", change.st());
-                out["tax_group"] = Text(change.tx());
-                out["tax_letter"] = Letter(change.tx());
+                out.Key("kind").String(line.kind == kind_d ? "discount" : "markup");
+                out.Key("applies_to").Integer(numbers_.Integer(code, i, "TR", change.tr()));
+                out.Key("percent").Bool(numbers_.Integer(code, i, "TY", change.ty()) == 1);
+                out.Key("rate").StringOrNull(Rate(numbers_, code, i, "PR"));
+                out.Key("amount").String(numbers_.Amount(code, i, "SM", change.sm()));
+                out.Key("item_line").Integer(numbers_.Integer(code, i, "NI", change.ni()));
+                out.Key("st").Integer(numbers_.Integer(code, i, "ST", change.st()));
+                out.Key("tax_group").String(Text(change.tx()));
+                out.Key("tax_letter").StringOrNull(Letter(change.tx()));
                 break;
             }
             case kind_m: {
                 sale_pay& pay = receipt_.m_at(i);
-                out["kind"] = "payment";
-                out["form"] = numbers_.Integer(code_m, i, "T", pay.t());
-                out["name"] = Text(pay.nm());
-                out["amount"] = numbers_.Amount(code_m, i, "SM", pay.sm());
-                out["change"] = numbers_.Amount(code_m, i, "RM", pay.rm());
-                out["rrn"] = Text(pay.rrn());
+                out.Key("kind").String("payment");
+                out.Key("form").Integer(numbers_.Integer(code_m, i, "T", pay.t()));
+                out.Key("name").String(Text(pay.nm()));
+                out.Key("amount").String(numbers_.Amount(code_m, i, "SM", pay.sm()));
+                out.Key("change").String(numbers_.Amount(code_m, i, "RM", pay.rm()));
+                out.Key("rrn").String(Text(pay.rrn()));
                 break;
             }
             case kind_i:
             case kind_o: {
                 const int code = line.kind == kind_i ? code_i : code_o;
                 sale_in_out& cash = line.kind == kind_i ? receipt_.i_at(i) : receipt_.o_at(i);
-                out["kind"] = line.kind == kind_i ? "cash_in" : "cash_out";
-                out["form"] = numbers_.Integer(code, i, "T", cash.t());
-                out["name"] = Text(cash.nm());
-                out["amount"] = numbers_.Amount(code, i, "SM", cash.sm());
+                out.Key("kind").String(line.kind == kind_i ? "cash_in" : "cash_out");
+                out.Key("form").Integer(numbers_.Integer(code, i, "T", cash.t()));
+                out.Key("name").String(Text(cash.nm()));
+                out.Key("amount").String(numbers_.Amount(code, i, "SM", cash.sm()));
                 break;
             }
             case kind_l:
-                out["kind"] = "comment";
-                out["text"] = Text(receipt_.l_at(i).text());
+                out.Key("kind").String("comment");
+                out.Key("text").String(Text(receipt_.l_at(i).text()));
                 break;
             case kind_h:
-                out["kind"] = "service_info";
-                out["text"] = Text(receipt_.h_at(i).text());
+                out.Key("kind").String("service_info");
+                out.Key("text").String(Text(receipt_.h_at(i).text()));
                 break;
             default:
-                out["kind"] = "cancel";
-                out["item_line"] = numbers_.Integer(code_vd, 0, "NI", receipt_.vd().ni());
+                out.Key("kind").String("cancel");
+                out.Key("item_line")
+                    .Integer(numbers_.Integer(code_vd, 0, "NI", receipt_.vd().ni()));
                 break;
         }
-        return out;
+        out.EndObject();
     }
 
-    Json Taxes() {
+    void Taxes() {
         sale_end& end = receipt_.e();
-        Json taxes = Json::array();
         if (end.has_tx()) {
             for (int i = 0; i < end.tx_count(); ++i) {
                 tx& group = end.tx_at(i);
-                taxes.push_back(Tax(code_tx, i, group.group(), group.txsm(), group.dtsm(),
-                                    group.txty(), group.txal()));
+                Tax(code_tx, i, group.group(), group.txsm(), group.dtsm(), group.txty(),
+                    group.txal());
             }
         } else if (numbers_.Has(code_e, 0, "TX")) {
-            taxes.push_back(
-                Tax(code_e, 0, end.tx(), end.txsm(), end.dtsm(), end.txty(), end.txal()));
+            Tax(code_e, 0, end.tx(), end.txsm(), end.dtsm(), end.txty(), end.txal());
         }
-        return taxes;
     }
 
-    Json Tax(int code, int i, const std::string& group, float txsm, float dtsm, float txty,
+    void Tax(int code, int i, const std::string& group, float txsm, float dtsm, float txty,
              float txal) {
-        Json out;
-        out["tax_group"] = Text(group);
-        out["tax_letter"] = Letter(group);
-        out["rate"] = Rate(numbers_, code, i, "TXPR");
-        out["amount"] = numbers_.Amount(code, i, "TXSM", txsm);
-        out["levy_rate"] = Rate(numbers_, code, i, "DTPR");
-        out["levy"] = numbers_.Amount(code, i, "DTSM", dtsm);
-        out["txty"] = numbers_.Integer(code, i, "TXTY", txty);
-        out["txal"] = numbers_.Integer(code, i, "TXAL", txal);
-        return out;
+        json_.BeginObject();
+        json_.Key("tax_group").String(Text(group));
+        json_.Key("tax_letter").StringOrNull(Letter(group));
+        json_.Key("rate").StringOrNull(Rate(numbers_, code, i, "TXPR"));
+        json_.Key("amount").String(numbers_.Amount(code, i, "TXSM", txsm));
+        json_.Key("levy_rate").StringOrNull(Rate(numbers_, code, i, "DTPR"));
+        json_.Key("levy").String(numbers_.Amount(code, i, "DTSM", dtsm));
+        json_.Key("txty").Integer(numbers_.Integer(code, i, "TXTY", txty));
+        json_.Key("txal").Integer(numbers_.Integer(code, i, "TXAL", txal));
+        json_.EndObject();
     }
 
+    JsonWriter& json_;
     check& receipt_;
     const DocumentNumbers& numbers_;
 };
 
-Json ZReport(zvit& report, const DocumentNumbers& numbers) {
-    Json out;
-    out["number"] = numbers.Integer(code_z, 0, "NO", report.no());
-    Json cash = Json::array();
+void ZReport(JsonWriter& json, zvit& report, const DocumentNumbers& numbers) {
+    json.BeginObject();
+    json.Key("number").Integer(numbers.Integer(code_z, 0, "NO", report.no()));
+    json.Key("cash_in_out").BeginArray();
     for (int i = 0; i < report.io_count(); ++i) {
         vid_rotate& io = report.io_at(i);
-        cash.push_back({{"form", numbers.Integer(code_io, i, "T", io.t())},
-                        {"name", Text(io.nm())},
-                        {"cash_in", numbers.Amount(code_io, i, "SMI", io.smi())},
-                        {"cash_out", numbers.Amount(code_io, i, "SMO", io.smo())},
-                        {"cash_in_drawer", numbers.Amount(code_io, i, "SMT", io.smt())}});
+        json.BeginObject();
+        json.Key("form").Integer(numbers.Integer(code_io, i, "T", io.t()));
+        json.Key("name").String(Text(io.nm()));
+        json.Key("cash_in").String(numbers.Amount(code_io, i, "SMI", io.smi()));
+        json.Key("cash_out").String(numbers.Amount(code_io, i, "SMO", io.smo()));
+        json.Key("cash_in_drawer").String(numbers.Amount(code_io, i, "SMT", io.smt()));
+        json.EndObject();
     }
-    out["cash_in_out"] = std::move(cash);
-    Json payments = Json::array();
+    json.EndArray();
+    json.Key("payments").BeginArray();
     for (int i = 0; i < report.m_count(); ++i) {
         vid_pay& pay = report.m_at(i);
-        payments.push_back({{"form", numbers.Integer(code_z_m, i, "T", pay.t())},
-                            {"name", Text(pay.nm())},
-                            {"sales", numbers.Amount(code_z_m, i, "SMI", pay.smi())},
-                            {"returns", numbers.Amount(code_z_m, i, "SMO", pay.smo())}});
+        json.BeginObject();
+        json.Key("form").Integer(numbers.Integer(code_z_m, i, "T", pay.t()));
+        json.Key("name").String(Text(pay.nm()));
+        json.Key("sales").String(numbers.Amount(code_z_m, i, "SMI", pay.smi()));
+        json.Key("returns").String(numbers.Amount(code_z_m, i, "SMO", pay.smo()));
+        json.EndObject();
     }
-    out["payments"] = std::move(payments);
-    Json counts = Json::array();
+    json.EndArray();
+    json.Key("receipt_counts").BeginArray();
     for (int i = 0; i < report.nc_count(); ++i) {
         count_check& nc = report.nc_at(i);
-        counts.push_back({{"sales", numbers.Integer(code_nc, i, "NI", nc.ni())},
-                          {"returns", numbers.Integer(code_nc, i, "NO", nc.no())}});
+        json.BeginObject();
+        json.Key("sales").Integer(numbers.Integer(code_nc, i, "NI", nc.ni()));
+        json.Key("returns").Integer(numbers.Integer(code_nc, i, "NO", nc.no()));
+        json.EndObject();
     }
-    out["receipt_counts"] = std::move(counts);
-    Json taxes = Json::array();
+    json.EndArray();
+    json.Key("taxes").BeginArray();
     for (int i = 0; i < report.txs_count(); ++i) {
         vid_tax& t = report.txs_at(i);
-        taxes.push_back({{"tax_group", Text(t.tx())},
-                         {"tax_letter", Letter(t.tx())},
-                         {"since", Timestamp(t.ts())},
-                         {"rate", Rate(numbers, code_txs, i, "TXPR")},
-                         {"sales", numbers.Amount(code_txs, i, "SMI", t.smi())},
-                         {"returns", numbers.Amount(code_txs, i, "SMO", t.smo())},
-                         {"tax_sales", numbers.Amount(code_txs, i, "TXI", t.txi())},
-                         {"tax_returns", numbers.Amount(code_txs, i, "TXO", t.txo())},
-                         {"levy_rate", Rate(numbers, code_txs, i, "DTPR")},
-                         {"levy_sales", numbers.Amount(code_txs, i, "DTI", t.dti())},
-                         {"levy_returns", numbers.Amount(code_txs, i, "DTO", t.dto())},
-                         {"txty", numbers.Integer(code_txs, i, "TXTY", t.txty())},
-                         {"txal", numbers.Integer(code_txs, i, "TXAL", t.txal())}});
+        json.BeginObject();
+        json.Key("tax_group").String(Text(t.tx()));
+        json.Key("tax_letter").StringOrNull(Letter(t.tx()));
+        json.Key("since").StringOrNull(IsoTimestamp(t.ts()));
+        json.Key("rate").StringOrNull(Rate(numbers, code_txs, i, "TXPR"));
+        json.Key("sales").String(numbers.Amount(code_txs, i, "SMI", t.smi()));
+        json.Key("returns").String(numbers.Amount(code_txs, i, "SMO", t.smo()));
+        json.Key("tax_sales").String(numbers.Amount(code_txs, i, "TXI", t.txi()));
+        json.Key("tax_returns").String(numbers.Amount(code_txs, i, "TXO", t.txo()));
+        json.Key("levy_rate").StringOrNull(Rate(numbers, code_txs, i, "DTPR"));
+        json.Key("levy_sales").String(numbers.Amount(code_txs, i, "DTI", t.dti()));
+        json.Key("levy_returns").String(numbers.Amount(code_txs, i, "DTO", t.dto()));
+        json.Key("txty").Integer(numbers.Integer(code_txs, i, "TXTY", t.txty()));
+        json.Key("txal").Integer(numbers.Integer(code_txs, i, "TXAL", t.txal()));
+        json.EndObject();
     }
-    out["taxes"] = std::move(taxes);
-    return out;
+    json.EndArray();
+    json.EndObject();
 }
 
 }  // namespace
 
-std::string ExportJson(rq& model, const ExactNumbers& numbers) {
-    Json documents = Json::array();
-    for (int index = 0; index < model.cur(); ++index) {
-        dat& document = model.dat_at(index);
-        const DocumentNumbers values(numbers, index);
-        Json out;
-        out["di"] = values.Integer(code_dat, 0, "DI", document.di());
-        out["fiscal_number"] = Text(document.fn());
-        out["tax_number"] = Text(document.tn());
-        out["serial_number"] = Text(document.zn());
-        out["timestamp"] = Timestamp(document.ts().text());
-        if (document.is_check()) {
-            out["kind"] = "receipt";
-            out["receipt"] = ReceiptJson(document.check_at(document.cur_check()), values).Build();
-        } else {
-            out["kind"] = "z_report";
-            out["z_report"] = ZReport(document.zvit_at(document.cur_zvit()), values);
-        }
-        documents.push_back(std::move(out));
+void JsonExport::Document(rq& model, int index, const DocumentNumbers& values, std::string& out) {
+    // Each document is a value of the array that holds them all, one level down.
+    out += empty_ ? "[\n  " : ",\n  ";
+    empty_ = false;
+    dat& document = model.dat_at(index);
+    JsonWriter json(out, 1);
+    json.BeginObject();
+    json.Key("di").Integer(values.Integer(code_dat, 0, "DI", document.di()));
+    json.Key("fiscal_number").String(Text(document.fn()));
+    json.Key("tax_number").String(Text(document.tn()));
+    json.Key("serial_number").String(Text(document.zn()));
+    json.Key("timestamp").StringOrNull(IsoTimestamp(document.ts().text()));
+    if (document.is_check()) {
+        json.Key("kind").String("receipt");
+        json.Key("receipt");
+        ReceiptJson(json, document.check_at(document.cur_check()), values).Write();
+    } else {
+        json.Key("kind").String("z_report");
+        json.Key("z_report");
+        ZReport(json, document.zvit_at(document.cur_zvit()), values);
     }
-    return documents.dump(2) + "\n";
+    json.EndObject();
+}
+
+void JsonExport::End(std::string& out) { out += empty_ ? "[]\n" : "\n]\n"; }
+
+std::string ExportJson(rq& model, const ExactNumbers& numbers) {
+    JsonExport json;
+    return ExportAll(json, model, numbers);
 }
 
 }  // namespace tavrelo

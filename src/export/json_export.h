@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "export/exact_numbers.h"
+#include "export/document_export.h"
 #include "model/document.h"
+#include "model/exact_numbers.h"
 
 namespace tavrelo {
 
@@ -13,5 +14,16 @@ namespace tavrelo {
 // ("20.00"); codes and counts are integers. Read from `model` for the shape of the tape and from
 // `numbers` (collected from the same XML) for every number.
 std::string ExportJson(rq& model, const ExactNumbers& numbers);
+
+// The same, one document at a time.
+class JsonExport final : public DocumentExport {
+  public:
+    void Begin(std::string&) override {}
+    void Document(rq& model, int index, const DocumentNumbers& numbers, std::string& out) override;
+    void End(std::string& out) override;
+
+  private:
+    bool empty_ = true;
+};
 
 }  // namespace tavrelo

@@ -511,70 +511,112 @@ void TreeWalk::StoreValue(int code, std::string value) {
     }
 }
 
-void TreeWalk::AdvanceCounters() {
-    const int elem = state_.current();
-    if (elem < code_p || elem > code_tx) return;  // RQ, DAT, MAC, C, Z, TS count nothing
-
-    dat& d = Doc();
+int TreeWalk::Count(dat& d, int elem) {
     if (elem >= code_txs && elem <= code_nc) {
         zvit& zv = d.zvit_at(d.cur_zvit());
         switch (elem) {
             case code_txs:
-                zv.set_txs_count(zv.txs_count() + 1);
-                break;
+                return zv.txs_count();
             case code_z_m:
-                zv.set_m_count(zv.m_count() + 1);
-                break;
+                return zv.m_count();
             case code_io:
-                zv.set_io_count(zv.io_count() + 1);
-                break;
+                return zv.io_count();
             default:
-                zv.set_nc_count(zv.nc_count() + 1);
-                break;
+                return zv.nc_count();
         }
-        return;
     }
-
     check& chk = d.check_at(d.cur_check());
     switch (elem) {
         case code_p:
-            chk.set_p_count(chk.p_count() + 1);
-            break;
+            return chk.p_count();
         case code_cp:
-            chk.set_cp_count(chk.cp_count() + 1);
-            break;
+            return chk.cp_count();
         case code_d:
-            chk.set_d_count(chk.d_count() + 1);
-            break;
+            return chk.d_count();
         case code_s:
-            chk.set_s_count(chk.s_count() + 1);
-            break;
+            return chk.s_count();
         case code_m:
-            chk.set_m_count(chk.m_count() + 1);
-            break;
+            return chk.m_count();
         case code_i:
-            chk.set_i_count(chk.i_count() + 1);
-            break;
+            return chk.i_count();
         case code_o:
-            chk.set_o_count(chk.o_count() + 1);
-            break;
+            return chk.o_count();
         case code_l:
-            chk.set_l_count(chk.l_count() + 1);
-            break;
+            return chk.l_count();
         case code_h:
-            chk.set_h_count(chk.h_count() + 1);
-            break;
+            return chk.h_count();
         case code_vd:
-            chk.set_vd_count(chk.vd_count() + 1);
-            break;
+            return chk.vd_count();
         case code_e:
-            chk.set_e_count(chk.e_count() + 1);
-            break;
-        default:  // TX, a tax entry of the receipt end, takes no line number
-            chk.e().set_tx_count(chk.e().tx_count() + 1);
-            return;
+            return chk.e_count();
+        default:  // TX, a tax entry of the receipt end
+            return chk.e().tx_count();
     }
-    chk.set_line_no(chk.line_no() + 1);
+}
+
+void TreeWalk::SetCount(dat& d, int elem, int count) {
+    if (elem >= code_txs && elem <= code_nc) {
+        zvit& zv = d.zvit_at(d.cur_zvit());
+        switch (elem) {
+            case code_txs:
+                zv.set_txs_count(count);
+                return;
+            case code_z_m:
+                zv.set_m_count(count);
+                return;
+            case code_io:
+                zv.set_io_count(count);
+                return;
+            default:
+                zv.set_nc_count(count);
+                return;
+        }
+    }
+    check& chk = d.check_at(d.cur_check());
+    switch (elem) {
+        case code_p:
+            return chk.set_p_count(count);
+        case code_cp:
+            return chk.set_cp_count(count);
+        case code_d:
+            return chk.set_d_count(count);
+        case code_s:
+            return chk.set_s_count(count);
+        case code_m:
+            return chk.set_m_count(count);
+        case code_i:
+            return chk.set_i_count(count);
+        case code_o:
+            return chk.set_o_count(count);
+        case code_l:
+            return chk.set_l_count(count);
+        case code_h:
+            return chk.set_h_count(count);
+        case code_vd:
+            return chk.set_vd_count(count);
+        case code_e:
+            return chk.set_e_count(count);
+        default:
+            return chk.e().set_tx_count(count);
+    }
+}
+
+int TreeWalk::ElementIndex() {
+    const int elem = state_.current();
+    if (!IsCounted(elem) || elem == code_e || elem == code_vd) return 0;
+    return Count(Doc(), elem);
+}
+
+void TreeWalk::AdvanceCounters() {
+    const int elem = state_.current();
+    if (!IsCounted(elem)) return;  // RQ, DAT, MAC, C, Z, TS count nothing
+    dat& d = Doc();
+    SetCount(d, elem, Count(d, elem) + 1);
+    // The receipt's lines take a line number each; the Z-report's entries and TX do not.
+    if (elem <= code_e) {
+        check& chk = d.check_at(d.cur_check());
+        chk.set_line_no(chk.line_no() + 1);
+    }
 }
 
 }  // namespace tavrelo

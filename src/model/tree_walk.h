@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/document.h"
+#include "model/exact_numbers.h"
 #include "model/vocabulary.h"
 #include "model/xml_node.h"
 
@@ -18,20 +19,29 @@ namespace tavrelo {
 //  - the text of L, H, TS and MAC is stored before the element's attributes;
 //  - a value of number form that is no number throws ConversionError, leaving the model filled
 //    up to that value.
+// Given ExactNumbers, the walk also records there the text of every attribute below the root
+// under the address where it stores the value (document, element code, index within the kind).
 class TreeWalk {
   public:
-    TreeWalk(rq& model, control& state) : model_(model), state_(state) {}
+    TreeWalk(rq& model, control& state, ExactNumbers* numbers = nullptr)
+        : model_(model), state_(state), numbers_(numbers) {}
 
     // The attributes of the root, then each of its children in turn. The root's name is not
     // examined and not entered, so its attributes are stored with the code the state holds.
     template <XmlNode Node>
     void ParseDocument(const Node& root) {
-        ParseAttributes(root.AttributeNodes());
+        ParseRootAttributes(root.AttributeNodes());
         ParseNodes(root.ChildNodes());
     }
 
+    // The root's attributes. They belong to no document, so their texts are not recorded.
+    template <class AttributeList>
+    void ParseRootAttributes(AttributeList&& list) {
+        StoreAttributes(list, false);
+    }
+
     // One node of a child list, with everything below it. Feeding the root's children to this
-    // one by one, after ParseAttributes of the root, is the same as ParseDocument.
+    // one by one, after ParseRootAttributes, is the same as ParseDocument.
     template <XmlNode Node>
     void ParseNode(const Node& node) {
         auto&& name_holder = node.NodeName();
@@ -53,10 +63,7 @@ class TreeWalk {
 
     template <class AttributeList>
     void ParseAttributes(AttributeList&& list) {
-        for (auto&& attribute : list) {
-            auto&& name_holder = attribute.NodeName();
-            StoreValue(state_.attr_code(std::string_view(name_holder)), attribute.NodeValue());
-        }
+        StoreAttributes(list, numbers_ != nullptr);
     }
 
     // Stores one value into the model, chosen by the current element code and `code`.
@@ -66,8 +73,32 @@ class TreeWalk {
     void AdvanceCounters();
 
   private:
+    template <class AttributeList>
+    void StoreAttributes(AttributeList&& list, bool record) {
+        int index = -1;
+        for (auto&& attribute : list) {
+            auto&& name_holder = attribute.NodeName();
+            const std::string_view name = name_holder;
+            std::string value = attribute.NodeValue();
+            if (record) {
+                if (index < 0) index = ElementIndex();
+                numbers_->Set(model_.cur(), state_.current(), index, name, value);
+            }
+            StoreValue(state_.attr_code(name), std::move(value));
+        }
+    }
+
     // The attribute code under which an element's text is stored; -1 when it is not stored.
     static int TextCode(int elem);
+
+    // Where the element being filled stands in its kind: the count of its kind so far; 0 for a
+    // kind that is not counted and for the receipt's single E and VD.
+    int ElementIndex();
+
+    // The count of the kind of `elem` in document `d`; only the counted kinds (P to TX) have one.
+    static int Count(dat& d, int elem);
+    static void SetCount(dat& d, int elem, int count);
+    static bool IsCounted(int elem) { return elem >= code_p && elem <= code_tx; }
 
     void EnterElement(std::string_view name) {
         AdvanceCounters();
@@ -78,6 +109,7 @@ class TreeWalk {
 
     rq& model_;
     control& state_;
+    ExactNumbers* numbers_;
 };
 
 }  // namespace tavrelo

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/numbers.h"
-#include "render/cp1251_literal.h"
+#include "common/cp1251_literal.h"
 #include "render/format_stamp.h"
 #include "render/number_format.h"
 #include "render/place_right.h"

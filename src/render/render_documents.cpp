@@ -2,7 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "render/cp1251_literal.h"
+#include "common/cp1251_literal.h"
 #include "render/tape_lines.h"
 
 namespace tavrelo {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,12 @@ std::string TaxLetter(int index);
 // The tax-group index of a model `tx` text: optional leading blanks, an optional sign and decimal
 // digits. ConversionError for anything else, a blank or empty text included.
 int TaxIndex(std::string_view text);
+
+// The letter of a model tax text for the groups 1 to 6 (CP1251), as exports and the audit name a
+// group; nothing for group 0 (no tax), other groups and texts that are no group index.
+std::optional<std::string> TaxGroupLetter(std::string_view tx);
+
+// The tax text without the blanks around it: " 4" and "4" name one group.
+std::string TaxGroupKey(std::string_view tx);
 
 }  // namespace tavrelo

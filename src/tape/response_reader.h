@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "model/document.h"
+#include "model/exact_numbers.h"
 #include "model/vocabulary.h"
 
 namespace tavrelo {
@@ -14,8 +15,13 @@ struct WalkHooks {
     // Receives the time spent in the walk itself (reading and parsing excluded), added to it.
     std::chrono::nanoseconds* walk_time = nullptr;
     // Called after each child of the root has been walked, with the model being filled; not
-    // after a value that was no number. Its documents below cur() are final.
+    // after a value that was no number. Its documents below cur() are final, and so are their
+    // texts in `numbers`.
     std::function<void(rq& filling)> child_walked;
+    // Receives the exact text of every attribute below the root, recorded by the walk where it
+    // stores the value (model/exact_numbers.h). Filled as the walk goes: after a failure it holds
+    // what was walked before it.
+    ExactNumbers* numbers = nullptr;
 };
 
 // Reads one response of the register (the XML text of a retrieval, or a saved tape) and walks

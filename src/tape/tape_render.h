@@ -10,6 +10,7 @@
 #include "model/vocabulary.h"
 #include "render/render_documents.h"
 #include "tape/response_reader.h"
+#include "tape/tape_walk.h"
 
 namespace tavrelo {
 
@@ -45,6 +46,34 @@ struct TapeRenderOptions {
     // document (the first stays: every header quotes its fiscal number).
     bool keep_documents = true;
     TapeTimes* times = nullptr;
+    // Where the walk records the exact number texts, for a caller that also exports or checks
+    // the tape (tape_walk.h); none are recorded without it.
+    ExactNumbers* numbers = nullptr;
+};
+
+// Renders each document it takes as RenderDocuments renders it in the finished model, and hands
+// its lines to a TapeLineSink; at the end, the line of a response without documents, or the
+// message of the last render error into the error log. The render step of RenderTape, for a
+// caller that walks the tape itself (LoadTape).
+class TapeRender final : public TapeDocumentSink {
+  public:
+    TapeRender(const TapeRenderOptions& options, TapeLineSink& sink)
+        : options_(options), sink_(sink) {}
+
+    void Take(rq& model, int index, const DocumentNumbers& numbers) override;
+    void Finish(rq& model) override;
+
+    // The documents stopped by a render error.
+    int failed() const { return failed_; }
+
+  private:
+    void Hand();
+
+    const TapeRenderOptions& options_;
+    TapeLineSink& sink_;
+    int failed_ = 0;
+    std::string last_error_;
+    std::vector<std::string> lines_;
 };
 
 // The one way from a response to its tape text. Reads `xml` with `reader` into `model` and

@@ -3,11 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "export/exact_numbers.h"
 #include "model/document.h"
+#include "model/exact_numbers.h"
 #include "model/vocabulary.h"
 #include "platform/xml/parse_response.h"
-#include "platform/xml/xml_document.h"
 
 namespace tavrelo::testing {
 
@@ -18,8 +17,9 @@ struct WalkedTape {
 
     explicit WalkedTape(std::string_view xml) {
         control state;
-        ParseResponse(xml, model, state);
-        numbers = CollectExactNumbers(XmlDocument(xml).DocumentElement());
+        WalkHooks hooks;
+        hooks.numbers = &numbers;
+        ParseResponse(xml, model, state, hooks);
     }
 };
 

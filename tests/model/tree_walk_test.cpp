@@ -444,7 +444,7 @@ TEST_F(TreeWalkTest, WalkingTheRootChildByChildEqualsParseDocument) {
     model = rq{};
     state.clear();
     TreeWalk walk(model, state);
-    walk.ParseAttributes(root.AttributeNodes());
+    walk.ParseRootAttributes(root.AttributeNodes());
     for (const FakeNode& child : root.ChildNodes()) walk.ParseNode(child);
     EXPECT_EQ(model.cur(), whole.cur());
     EXPECT_EQ(model.v(), whole.v());

@@ -27,7 +27,8 @@ struct FreeReader {
 // is not well-formed is rejected as a whole, whatever its values.
 class StreamingWalk {
   public:
-    StreamingWalk(rq& model, control& state) : walk_(model, state) {}
+    StreamingWalk(rq& model, control& state, ExactNumbers* numbers)
+        : walk_(model, state, numbers) {}
 
     template <class Step>
     void Guarded(Step&& step) {
@@ -40,7 +41,7 @@ class StreamingWalk {
     }
 
     void ParseRootAttributes(xmlNode* root) {
-        Guarded([&] { walk_.ParseAttributes(XmlNodeRef(root).AttributeNodes()); });
+        Guarded([&] { walk_.ParseRootAttributes(XmlNodeRef(root).AttributeNodes()); });
     }
     void ParseChild(xmlNode* child) {
         Guarded([&] { walk_.ParseNode(XmlNodeRef(child)); });
@@ -74,7 +75,7 @@ void ParseResponse(std::string_view xml_bytes, rq& model, control& state, const 
     // so the walk fills copies; they are cheap, since the request flow clears the model first.
     rq filled = model;
     control filled_state = state;
-    StreamingWalk walk(filled, filled_state);
+    StreamingWalk walk(filled, filled_state, hooks.numbers);
 
     int status = 1;
     while ((status = xmlTextReaderRead(reader.get())) == 1) {

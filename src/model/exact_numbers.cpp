@@ -1,4 +1,4 @@
-#include "export/exact_numbers.h"
+#include "model/exact_numbers.h"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ bool ExactNumbers::ToName(std::string_view text, Name& name) {
 }
 
 void ExactNumbers::Set(int document, int element, int index, std::string_view attribute,
-                       std::string text) {
+                       std::string_view text) {
     Name name;
     if (document < 0 || IsPlainText(attribute) || !ToName(attribute, name)) return;
     if (documents_.size() <= static_cast<std::size_t>(document)) {
@@ -33,9 +33,9 @@ void ExactNumbers::Set(int document, int element, int index, std::string_view at
     });
     if (at != entries.end() && at->element == element && at->index == index &&
         at->attribute == name) {
-        at->text = std::move(text);
+        at->text = text;
     } else {
-        entries.insert(at, Entry{element, index, name, std::move(text)});
+        entries.insert(at, Entry{element, index, name, std::string(text)});
     }
 }
 
@@ -57,15 +57,9 @@ const std::string* ExactNumbers::Text(int document, int element, int index,
     return &at->text;
 }
 
-void ExactNumbersCollector::Advance() {
-    const int element = state_.current();
-    if (element >= code_p && element <= code_tx) ++counts_[{document_, element}];
-}
-
-int ExactNumbersCollector::Index(int element) const {
-    if (element == code_e || element == code_vd) return 0;
-    const auto found = counts_.find({document_, element});
-    return found == counts_.end() ? 0 : found->second;
+void ExactNumbers::Release(int document) {
+    if (document < 0 || static_cast<std::size_t>(document) >= documents_.size()) return;
+    std::vector<Entry>().swap(documents_[static_cast<std::size_t>(document)]);
 }
 
 }  // namespace tavrelo

@@ -1,4 +1,4 @@
-#include "render/cp1251_literal.h"
+#include "common/cp1251_literal.h"
 
 #include <gtest/gtest.h>
 

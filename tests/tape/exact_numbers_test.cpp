@@ -1,4 +1,4 @@
-#include "export/exact_numbers.h"
+#include "model/exact_numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/decimal_text.h"
+#include "common/decimal_text.h"
 
 #include <cstdlib>
 

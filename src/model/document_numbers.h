@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/exact_numbers.h"
+#include "model/exact_numbers.h"
 
 namespace tavrelo {
 

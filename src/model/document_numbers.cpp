@@ -1,9 +1,9 @@
-#include "export/document_numbers.h"
+#include "model/document_numbers.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "export/decimal_text.h"
+#include "common/decimal_text.h"
 
 namespace tavrelo {
 namespace {
