@@ -4,19 +4,15 @@
 
 #include "archive/archive_error.h"
 #include "archive/tape_documents.h"
+#include "cli/date_options.h"
 #include "cli/exit_status.h"
-#include "cli/fetch_command.h"
+#include "cli/standard_streams.h"
 #include "common/cp1251.h"
 #include "retrieval/date_values.h"
 #include "retrieval/retrieval_messages.h"
 
 namespace tavrelo::cli {
 namespace {
-
-void Print(std::FILE* err, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), err);
-    std::fflush(err);
-}
 
 std::int64_t Stamp(const ShortDate& date, const time_e& time, int second) {
     return ((((2000LL + date.year) * 100 + date.month) * 100 + date.day) * 100 + time.hour) *

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "cli/command.h"
 #include "cli/tape_output.h"
 #include "platform/archive/open_archive.h"
 
@@ -45,6 +46,25 @@ std::optional<std::string> ChooseRegister(archive::Archive& archive,
 // When the end date lies before the start date (the times do not count here, as in the request
 // window), reports the request window's message and sets `status` to kExitCheckFailed.
 std::optional<archive::Range> PeriodOfDates(const std::vector<std::string>& dates, int& status);
+
+// The base of the commands that work on an archive (import, search; sync): --archive TARGET,
+// and the archive opened in the mode the command needs with its failure reported. Tests give a
+// shorter wait for a locked archive through the constructor.
+class ArchiveCommand : public Command {
+  public:
+    explicit ArchiveCommand(archive::ArchiveOpenOptions open = {}) : open_(open) {}
+
+  protected:
+    void AddArchiveTarget(CLI::App& command) { AddArchiveOption(command, target_, true); }
+    // On failure reports it and sets `status` to kExitArchive.
+    std::unique_ptr<archive::Archive> OpenArchive(archive::OpenMode mode, int& status) const {
+        return OpenArchiveForCommand(target_, mode, open_, status);
+    }
+
+  private:
+    archive::ArchiveOpenOptions open_;
+    std::string target_;
+};
 
 // Renders archived documents (XML, DI order, one register) as `render` renders a file that holds
 // them, and writes the text as `output` says; gives the exit status.

@@ -4,8 +4,8 @@
 
 #include "archive/archive_error.h"
 #include "cli/archive_options.h"
+#include "cli/date_options.h"
 #include "cli/exit_status.h"
-#include "cli/fetch_command.h"
 #include "common/cp1251.h"
 #include "common/errors.h"
 #include "common/numbers.h"

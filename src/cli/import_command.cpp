@@ -12,6 +12,7 @@
 #include "archive/tape_documents.h"
 #include "cli/archive_options.h"
 #include "cli/exit_status.h"
+#include "cli/standard_streams.h"
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
 #include "common/errors.h"
@@ -23,11 +24,6 @@ namespace {
 // Documents stored per transaction: a killed import loses at most these, and a second import of
 // the same file stores them then.
 constexpr std::size_t kBatch = 256;
-
-void Print(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
-}
 
 struct Counts {
     std::int64_t added = 0;
@@ -55,11 +51,7 @@ std::vector<archive::IncomingDocument> ReadDocuments(const std::string& path, st
         if (status == kExitOk) status = code;
     };
     try {
-        std::error_code ignored;
-        if (std::filesystem::is_directory(path, ignored)) {
-            throw FileError("Cannot read " + path + ": it is a folder");
-        }
-        xml = ReadFile(path);
+        xml = ReadFile(path);  // a folder, which opens like an empty file, is refused here
     } catch (const FileError& error) {
         refuse(error.what(), kExitInput);
         return {};
@@ -86,12 +78,12 @@ std::string ImportCommand::Description() const {
 
 void ImportCommand::AddOptions(CLI::App& command) {
     command.add_option("FILE", files_, "Control-tape responses (XML)")->required();
-    AddArchiveOption(command, target_, true);
+    AddArchiveTarget(command);
 }
 
 int ImportCommand::Execute() {
     int status = kExitOk;
-    const auto archive = OpenArchiveForCommand(target_, archive::OpenMode::kWrite, open_, status);
+    const auto archive = OpenArchive(archive::OpenMode::kWrite, status);
     if (!archive) return status;
     std::map<std::string, Counts> registers;
     for (const std::string& path : files_) {

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command.h"
-#include "platform/archive/open_archive.h"
+#include "cli/archive_options.h"
 
 namespace tavrelo::cli {
 
@@ -13,9 +12,9 @@ namespace tavrelo::cli {
 // documents already archived are skipped, and one that differs from the archived document with
 // its register and DI is kept aside as a conflict and reported. Ends with one summary line per
 // register on standard output.
-class ImportCommand : public Command {
+class ImportCommand : public ArchiveCommand {
   public:
-    explicit ImportCommand(archive::ArchiveOpenOptions open = {}) : open_(open) {}
+    using ArchiveCommand::ArchiveCommand;
 
     std::string Name() const override { return "import"; }
     std::string Description() const override;
@@ -23,9 +22,7 @@ class ImportCommand : public Command {
     int Execute() override;
 
   private:
-    archive::ArchiveOpenOptions open_;
     std::vector<std::string> files_;
-    std::string target_;
 };
 
 }  // namespace tavrelo::cli

@@ -3,25 +3,24 @@
 #include <string>
 #include <vector>
 
-#include "cli/command.h"
-#include "cli/fetch_command.h"
+#include "cli/register_command.h"
 
 namespace tavrelo::cli {
 
 // tavrelo-cli range --host HOST [--port PORT] [--id ID] --dates START END: prints the first and
 // the last document number the register gives for the date range, separated by a blank.
-class RangeCommand : public Command {
+class RangeCommand : public RegisterCommand {
   public:
-    explicit RangeCommand(LinkTimings timings = {}) : timings_(timings) {}
+    using RegisterCommand::RegisterCommand;
 
     std::string Name() const override { return "range"; }
     std::string Description() const override;
-    void AddOptions(CLI::App& command) override;
-    int Execute() override;
+
+  protected:
+    void AddCommandOptions(CLI::App& command) override;
+    int Run(RegisterSession& session) override;
 
   private:
-    LinkTimings timings_;
-    RegisterAddress address_;
     std::vector<std::string> dates_;
 };
 

@@ -7,8 +7,9 @@
 
 #include "archive/archive_error.h"
 #include "cli/archive_options.h"
+#include "cli/date_options.h"
 #include "cli/exit_status.h"
-#include "cli/fetch_command.h"
+#include "cli/standard_streams.h"
 #include "common/cp1251.h"
 #include "common/decimal_text.h"
 
@@ -126,11 +127,6 @@ std::string JsonList(const std::vector<archive::ArchivedDocument>& found) {
     return list.dump(2) + "\n";
 }
 
-bool Write(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-           std::fflush(stdout) == 0;
-}
-
 }  // namespace
 
 std::string SearchCommand::Description() const {
@@ -139,7 +135,7 @@ std::string SearchCommand::Description() const {
 }
 
 void SearchCommand::AddOptions(CLI::App& command) {
-    AddArchiveOption(command, target_, true);
+    AddArchiveTarget(command);
     command.add_option("--register", register_fn_, "Only this register (its fiscal number FN)")
         ->type_name("FN");
     AddDateRangeOption(command, "--dates", dates_, "Only documents of this period");
@@ -188,7 +184,7 @@ int SearchCommand::Execute() {
     // Only receipts have item names, and a Z-report never matches a word.
     if (text_) query.text = Utf8ToCp1251(*text_);
 
-    const auto archive = OpenArchiveForCommand(target_, archive::OpenMode::kRead, open_, status);
+    const auto archive = OpenArchive(archive::OpenMode::kRead, status);
     if (!archive) return status;
     try {
         if (register_fn_) {
@@ -217,9 +213,10 @@ int SearchCommand::Execute() {
             std::fputs("tavrelo-cli: no document matches\n", stderr);
             return kExitOk;
         }
-        if (!Write(format_ == "json" ? JsonList(found) : TextTable(found))) {
-            std::fputs("tavrelo-cli: cannot write to standard output\n", stderr);
-            return kExitOutput;
+        if (const int written =
+                WriteToStandardOutput(format_ == "json" ? JsonList(found) : TextTable(found));
+            written != kExitOk) {
+            return written;
         }
     } catch (const archive::ArchiveError& error) {
         return ReportArchiveFailure(error.what());

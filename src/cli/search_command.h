@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command.h"
-#include "platform/archive/open_archive.h"
+#include "cli/archive_options.h"
 
 namespace tavrelo::cli {
 
@@ -13,9 +12,9 @@ namespace tavrelo::cli {
 //   [--receipt N] [--z N] [--text WORD] [--format text|json] [--render]:
 // lists the archived documents that match every condition given (register, DI, time, kind,
 // number, total), or with --render their tape text, register by register.
-class SearchCommand : public Command {
+class SearchCommand : public ArchiveCommand {
   public:
-    explicit SearchCommand(archive::ArchiveOpenOptions open = {}) : open_(open) {}
+    using ArchiveCommand::ArchiveCommand;
 
     std::string Name() const override { return "search"; }
     std::string Description() const override;
@@ -23,8 +22,6 @@ class SearchCommand : public Command {
     int Execute() override;
 
   private:
-    archive::ArchiveOpenOptions open_;
-    std::string target_;
     std::optional<std::string> register_fn_;
     std::vector<std::string> dates_;
     std::optional<std::string> amount_;

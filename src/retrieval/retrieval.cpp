@@ -94,22 +94,37 @@ bool Retrieval::RetrieveByNumbers(int first, int last, int type_code) {
     return true;
 }
 
-std::optional<NumberRange> Retrieval::QueryNumberRange(std::string_view start_date,
-                                                       std::string_view end_date,
-                                                       std::string_view start_time,
-                                                       std::string_view end_time) {
+std::optional<NumberRange> QueryNumberRange(Exchange& exchange, std::string_view start_date,
+                                            std::string_view end_date, std::string_view start_time,
+                                            std::string_view end_time) {
     const ShortDate from = ShortDate::FromText(start_date);
     const ShortDate to = ShortDate::FromText(end_date);
     const time_e from_time = time_e::FromText(start_time);
     const time_e to_time = time_e::FromText(end_time);
     const int result =
-        exchange_.RequestNumberRange(NumberRangeDataText(from, from_time, to, to_time));
+        exchange.RequestNumberRange(NumberRangeDataText(from, from_time, to, to_time));
     if (result <= 0) return std::nullopt;
-    const std::string_view payload = RangePayload(exchange_.reply().Text());
+    const std::string_view payload = RangePayload(exchange.reply().Text());
     NumberRange range;
     range.first = ReplyField(payload, 1);
     range.last = ReplyField(payload, 2);
     return range;
+}
+
+std::optional<NumberRange> ReturnNumbers(Exchange& exchange, RetrievalObserver& observer,
+                                         std::string_view start_date, std::string_view end_date,
+                                         std::string_view start_time, std::string_view end_time) {
+    std::optional<NumberRange> range =
+        QueryNumberRange(exchange, start_date, end_date, start_time, end_time);
+    if (!range && !exchange.connection_lost()) observer.ShowMessage(NoNumberRangeMessage());
+    return range;
+}
+
+std::optional<NumberRange> Retrieval::QueryNumberRange(std::string_view start_date,
+                                                       std::string_view end_date,
+                                                       std::string_view start_time,
+                                                       std::string_view end_time) {
+    return tavrelo::QueryNumberRange(exchange_, start_date, end_date, start_time, end_time);
 }
 
 RetrievalStep Retrieval::RetrieveByDates(
@@ -139,9 +154,7 @@ std::optional<NumberRange> Retrieval::ReturnNumbers(std::string_view start_date,
                                                     std::string_view end_date,
                                                     std::string_view start_time,
                                                     std::string_view end_time) {
-    std::optional<NumberRange> range = QueryNumberRange(start_date, end_date, start_time, end_time);
-    if (!range && !exchange_.connection_lost()) observer_.ShowMessage(NoNumberRangeMessage());
-    return range;
+    return tavrelo::ReturnNumbers(exchange_, observer_, start_date, end_date, start_time, end_time);
 }
 
 }  // namespace tavrelo

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/exchange.h"
+#include "retrieval/number_range.h"
 #include "retrieval/retrieval_observer.h"
 
 namespace tavrelo {
@@ -20,12 +21,6 @@ enum class RetrievalStep {
     // The register gave no number range for the dates; NoNumberRangeMessage() (or the lost
     // connection) has been reported, nothing was fetched and lines() is unchanged.
     kNoNumberRange = 2,
-};
-
-// The number range of a date range, as the register answered it.
-struct NumberRange {
-    int first = 1;
-    int last = 1;
 };
 
 // The retrievals of the request window: by numbers and by dates, into the XML lines (ListBox1),
@@ -57,16 +52,13 @@ class Retrieval {
         std::string_view end_time,
         const std::function<void(const NumberRange&)>& range_named = nullptr);
 
-    // Asks the register for the numbers of the date range; nullopt when no reply came (result 0
-    // or -1). Shows no message.
+    // QueryNumberRange and ReturnNumbers of number_range.h over this retrieval's exchange and
+    // observer (the request window stores the range and puts it into the number edits).
     std::optional<NumberRange> QueryNumberRange(std::string_view start_date,
                                                 std::string_view end_date,
                                                 std::string_view start_time,
                                                 std::string_view end_time);
 
-    // "Вернуть номера": queries the range and returns it (the request window stores it and puts
-    // it into the number edits). Without a reply it reports NoNumberRangeMessage() (unless the
-    // lost connection has been reported) and returns nullopt.
     std::optional<NumberRange> ReturnNumbers(std::string_view start_date, std::string_view end_date,
                                              std::string_view start_time,
                                              std::string_view end_time);
