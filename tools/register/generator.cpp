@@ -287,15 +287,27 @@ class TapeGenerator {
         Attrs(out)("T", is_return ? "1" : "0");
         out += '>';
         int n = 0;
-        std::map<int, GroupSum> groups;
         if (!is_return && random_.Percent(20)) AppendComment(out, ++n);
-        if (random_.Percent(2)) {
-            out += "<H";
-            Attrs(out)("N", ++n);
-            out += '>';
-            out += texts_.service[random_.Between(0, texts_.service.size() - 1)];
-            out += "</H>";
+        if (random_.Percent(2)) AppendServiceInfo(out, ++n);
+        std::map<int, GroupSum> groups;
+        const int last_item = AppendItems(out, n, is_return, groups);
+        const std::int64_t total = SplitTaxes(groups);
+        if (cancelled) {
+            out += "<VD";
+            Attrs(out)("N", ++n)("NI", last_item);
+            out += "/>";
+        } else {
+            AppendPayments(out, n, total, is_return);
         }
+        AppendEnd(out, ++n, total, stamp);
+        AppendTaxes(out, groups, cancelled);
+        out += "</C>";
+        if (!cancelled) CountSale(groups, is_return);
+    }
+
+    // The item lines, with their discounts and markups and maybe a closing comment, numbered on
+    // from `n`; sums them by tax group into `groups`. Returns the line number of the last item.
+    int AppendItems(std::string& out, int& n, bool is_return, std::map<int, GroupSum>& groups) {
         // Mostly short receipts: the least of three draws. At most 27 lines come before the
         // payments, so that with two payments and the end a receipt has at most 30.
         constexpr int kLinesBeforePayments = 27;
@@ -332,7 +344,12 @@ class TapeGenerator {
         if (!is_return && items > 1 && n < kLinesBeforePayments && random_.Percent(10)) {
             AppendComment(out, ++n);
         }
+        return last_item;
+    }
 
+    // The tax and levy each group's amount holds (the rates are included in the prices);
+    // returns the receipt's total.
+    static std::int64_t SplitTaxes(std::map<int, GroupSum>& groups) {
         std::int64_t total = 0;
         for (auto& [index, sum] : groups) {
             const TaxGroup& group = kTaxGroups[index];
@@ -341,15 +358,12 @@ class TapeGenerator {
             sum.levy = RoundDiv(sum.base * group.levy, divisor);
             total += sum.base;
         }
+        return total;
+    }
 
-        if (cancelled) {
-            out += "<VD";
-            Attrs(out)("N", ++n)("NI", last_item);
-            out += "/>";
-        } else {
-            AppendPayments(out, n, total, is_return);
-        }
-        AppendEnd(out, ++n, total, stamp);
+    // The rest of the E element AppendEnd began: one group's tax in its own attributes (mostly,
+    // when there is one), else a TX entry per group; then the element's end.
+    void AppendTaxes(std::string& out, const std::map<int, GroupSum>& groups, bool cancelled) {
         Attributes end(out);
         const bool single = groups.size() == 1 && random_.Percent(80);
         if (single) {
@@ -362,22 +376,23 @@ class TapeGenerator {
         if (cancelled) end("VD", "1");
         if (single) {
             out += "/>";
-        } else {
-            out += '>';
-            for (const auto& [index, sum] : groups) {
-                const TaxGroup& group = kTaxGroups[index];
-                out += "<TX";
-                Attributes tx(out);
-                if (group.levy != 0) tx("DTPR", Percent(group.levy))("DTSM", sum.levy);
-                tx("TX", group.index)("TXAL", group.levy != 0 ? "1" : "0")(
-                    "TXPR", Percent(group.rate))("TXSM", sum.tax)("TXTY", "0");
-                out += "/>";
-            }
-            out += "</E>";
+            return;
         }
-        out += "</C>";
+        out += '>';
+        for (const auto& [index, sum] : groups) {
+            const TaxGroup& group = kTaxGroups[index];
+            out += "<TX";
+            Attributes tx(out);
+            if (group.levy != 0) tx("DTPR", Percent(group.levy))("DTSM", sum.levy);
+            tx("TX", group.index)("TXAL", group.levy != 0 ? "1" : "0")("TXPR", Percent(group.rate))(
+                "TXSM", sum.tax)("TXTY", "0");
+            out += "/>";
+        }
+        out += "</E>";
+    }
 
-        if (cancelled) return;
+    // A sale or return counts towards the Z-report that closes its period.
+    void CountSale(const std::map<int, GroupSum>& groups, bool is_return) {
         (is_return ? period_.return_receipts : period_.sale_receipts) += 1;
         for (const auto& [index, sum] : groups) {
             Turnover& turnover = period_.by_group[index];
@@ -385,6 +400,14 @@ class TapeGenerator {
             (is_return ? turnover.tax_returns : turnover.tax_sales) += sum.tax;
             (is_return ? turnover.levy_returns : turnover.levy_sales) += sum.levy;
         }
+    }
+
+    void AppendServiceInfo(std::string& out, int n) {
+        out += "<H";
+        Attrs(out)("N", n);
+        out += '>';
+        out += texts_.service[random_.Between(0, texts_.service.size() - 1)];
+        out += "</H>";
     }
 
     void AppendComment(std::string& out, int n) {
