@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/desktop.h"
-#include "gui_test_support.h"
 #include "handshake_peer.h"
+#include "support/gui_test_support.h"
 
 namespace tavrelo {
 namespace {

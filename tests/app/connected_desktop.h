@@ -12,9 +12,9 @@
 
 #include "app/desktop.h"
 #include "app/request_window.h"
-#include "gui_test_support.h"
 #include "register/register_server.h"
 #include "register/tape.h"
+#include "support/gui_test_support.h"
 
 namespace tavrelo::testing {
 

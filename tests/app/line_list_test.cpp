@@ -5,7 +5,7 @@
 #include <QFontInfo>
 #include <QScrollBar>
 
-#include "gui_test_support.h"
+#include "support/gui_test_support.h"
 
 namespace tavrelo {
 namespace {

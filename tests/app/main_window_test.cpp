@@ -8,7 +8,7 @@
 #include "app/unhandled_error.h"
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "gui_test_support.h"
+#include "support/gui_test_support.h"
 
 namespace tavrelo {
 namespace {

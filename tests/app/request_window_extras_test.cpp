@@ -4,9 +4,9 @@
 #include "app/request_window.h"
 #include "common/atomic_file.h"
 #include "connected_desktop.h"
-#include "gui_test_support.h"
 #include "register/register_server.h"
 #include "register/tape.h"
+#include "support/gui_test_support.h"
 
 namespace tavrelo {
 namespace {

@@ -8,12 +8,12 @@
 #include "app/desktop.h"
 #include "common/atomic_file.h"
 #include "connected_desktop.h"
-#include "gui_test_support.h"
 #include "model/vocabulary.h"
 #include "platform/xml/parse_response.h"
 #include "register/register_server.h"
 #include "register/tape.h"
 #include "render/render_documents.h"
+#include "support/gui_test_support.h"
 
 namespace tavrelo {
 namespace {

@@ -9,15 +9,15 @@
 #include <set>
 #include <string>
 
-#include "../common/write_fault.h"
 #include "app/desktop.h"
 #include "app/request_window.h"
 #include "app/viewer_window.h"
 #include "common/atomic_file.h"
 #include "connected_desktop.h"
-#include "gui_test_support.h"
 #include "register/register_server.h"
 #include "register/tape.h"
+#include "support/gui_test_support.h"
+#include "support/write_fault.h"
 
 namespace tavrelo {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/tape_search.h"
 #include "common/atomic_file.h"
 #include "common/errors.h"
-#include "gui_test_support.h"
+#include "support/gui_test_support.h"
 
 namespace tavrelo {
 namespace {

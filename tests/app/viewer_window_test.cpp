@@ -6,7 +6,7 @@
 
 #include "app/desktop.h"
 #include "common/atomic_file.h"
-#include "gui_test_support.h"
+#include "support/gui_test_support.h"
 
 namespace tavrelo {
 namespace {

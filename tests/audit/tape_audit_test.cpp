@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "../export/load_tape.h"
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
 #include "register/generator.h"
+#include "support/load_tape.h"
 
 namespace tavrelo {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../link/scripted_peer.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/range_command.h"
 #include "cli/render_command.h"
 #include "common/atomic_file.h"
 #include "register/register_server.h"
+#include "support/scripted_peer.h"
 
 namespace tavrelo::cli {
 namespace {

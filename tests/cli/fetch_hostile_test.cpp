@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../link/scripted_peer.h"
 #include "cli/exit_status.h"
 #include "cli_run.h"
 #include "common/atomic_file.h"
+#include "register/reply.h"
 #include "register/request.h"
 #include "register/tape.h"
+#include "support/scripted_peer.h"
 
 namespace tavrelo::cli {
 namespace {
@@ -40,18 +41,7 @@ struct Answer {
 
 using Script = std::function<Answer(const Request&)>;
 
-std::string Frame(char status, std::string_view payload) {
-    const std::size_t length = payload.size() + 5;
-    std::string reply = "\x01";
-    reply += static_cast<char>(0x80 | (length & 0x7F));
-    reply += static_cast<char>(0x80 | ((length >> 7) & 0x7F));
-    reply += status;
-    reply += payload;
-    reply += '\x05';
-    return reply;
-}
-
-const std::string kEnd = Frame('0', {});
+const std::string kEnd = BuildEndReply(EndMark::kStatusZero);
 
 // The request as the script sees it, from a frame: 0x01, length, 0x80, 0x21, body, 0x05.
 Request ToRequest(const std::string& frame) {
@@ -99,7 +89,7 @@ const std::string& Document() {
 std::string Block(int k) {
     const std::size_t at = static_cast<std::size_t>(k) * 150;
     if (at >= Document().size()) return kEnd;
-    return Frame('!', std::string_view(Document()).substr(at, 150));
+    return BuildReply(kDataStatus, std::string_view(Document()).substr(at, 150));
 }
 
 // "temp.xml" of a complete retrieval of one document.
@@ -164,7 +154,8 @@ std::vector<HostileCase> Cases() {
         {"zero byte inside a block",
          by_numbers,
          [with_zero](const Request& r) {
-             return Answer{Answer::kSend, r.block == 0 ? Frame('!', with_zero) : Block(r.block)};
+             return Answer{Answer::kSend,
+                           r.block == 0 ? BuildReply(kDataStatus, with_zero) : Block(r.block)};
          },
          kExitBadResponse,
          {kResponseFailure},
@@ -189,7 +180,7 @@ std::vector<HostileCase> Cases() {
         {"garbage for the number range",
          by_dates,
          [](const Request&) {
-             return Answer{Answer::kSend, Frame('!', "garbage;8;")};
+             return Answer{Answer::kSend, BuildReply(kDataStatus, "garbage;8;")};
          },
          kExitBadResponse,
          {kResponseFailure, "'garbage' is not a valid integer value"},

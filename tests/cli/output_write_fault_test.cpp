@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "../common/write_fault.h"
 #include "cli/exit_status.h"
 #include "cli/tape_output.h"
 #include "common/atomic_file.h"
+#include "support/write_fault.h"
 
 namespace tavrelo::cli {
 namespace {

@@ -1,6 +1,6 @@
 // A write that fails part way or at the rename leaves the previous file whole and no stray
 // temporary file beside it.
-#include "write_fault.h"
+#include "support/write_fault.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
-#include "load_tape.h"
+#include "support/load_tape.h"
 
 namespace tavrelo {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
-#include "load_tape.h"
 #include "register/generator.h"
+#include "support/load_tape.h"
 
 namespace tavrelo {
 namespace {

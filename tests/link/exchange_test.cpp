@@ -9,7 +9,7 @@
 #include "common/cp1251.h"
 #include "link/link_messages.h"
 #include "platform/net/posix_stream_socket.h"
-#include "scripted_peer.h"
+#include "support/scripted_peer.h"
 
 namespace tavrelo {
 namespace {

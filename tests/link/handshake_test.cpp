@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/net/posix_stream_socket.h"
-#include "scripted_peer.h"
+#include "support/scripted_peer.h"
 
 namespace tavrelo {
 namespace {

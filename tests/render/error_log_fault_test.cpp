@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "../common/write_fault.h"
 #include "common/atomic_file.h"
 #include "render/render_documents.h"
+#include "support/write_fault.h"
 
 namespace tavrelo {
 namespace {

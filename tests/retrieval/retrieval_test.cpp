@@ -16,7 +16,7 @@
 #include "common/errors.h"
 #include "platform/net/posix_stream_socket.h"
 #include "retrieval/retrieval_messages.h"
-#include "scripted_peer.h"
+#include "support/scripted_peer.h"
 
 namespace tavrelo {
 namespace {

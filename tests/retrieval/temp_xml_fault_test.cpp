@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "../common/write_fault.h"
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "link/exchange.h"
 #include "retrieval/retrieval.h"
+#include "support/write_fault.h"
 
 namespace tavrelo {
 namespace {

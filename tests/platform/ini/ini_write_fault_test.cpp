@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "../../common/write_fault.h"
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "platform/ini/ini_file.h"
+#include "support/write_fault.h"
 
 namespace tavrelo {
 namespace {

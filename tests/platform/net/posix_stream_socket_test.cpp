@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "scripted_peer.h"
+#include "support/scripted_peer.h"
 
 namespace tavrelo {
 namespace {
