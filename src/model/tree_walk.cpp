@@ -1,6 +1,7 @@
 #include "model/tree_walk.h"
 
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 #include "common/numbers.h"
@@ -511,94 +512,58 @@ void TreeWalk::StoreValue(int code, std::string value) {
     }
 }
 
-int TreeWalk::Count(dat& d, int elem) {
+namespace {
+
+// The count of each counted kind, as the getter and setter of its counter.
+template <class Owner>
+struct Counter {
+    int (Owner::*get)() const;
+    void (Owner::*set)(int);
+};
+
+// P to E, in element-code order: a receipt's line kinds.
+constexpr Counter<check> kLineCounters[] = {
+    {&check::p_count, &check::set_p_count}, {&check::cp_count, &check::set_cp_count},
+    {&check::d_count, &check::set_d_count}, {&check::s_count, &check::set_s_count},
+    {&check::m_count, &check::set_m_count}, {&check::i_count, &check::set_i_count},
+    {&check::o_count, &check::set_o_count}, {&check::l_count, &check::set_l_count},
+    {&check::h_count, &check::set_h_count}, {&check::vd_count, &check::set_vd_count},
+    {&check::e_count, &check::set_e_count},
+};
+static_assert(std::size(kLineCounters) == code_e - code_p + 1);
+
+// TXS to NC, in element-code order: a Z-report's entries.
+constexpr Counter<zvit> kEntryCounters[] = {
+    {&zvit::txs_count, &zvit::set_txs_count},
+    {&zvit::m_count, &zvit::set_m_count},
+    {&zvit::io_count, &zvit::set_io_count},
+    {&zvit::nc_count, &zvit::set_nc_count},
+};
+static_assert(std::size(kEntryCounters) == code_nc - code_txs + 1);
+
+constexpr Counter<sale_end> kTaxCounter = {&sale_end::tx_count, &sale_end::set_tx_count};
+
+// Calls `use` with the counter of the kind of `elem` (P to TX) in document `d` and its owner.
+template <class Use>
+auto WithCounter(dat& d, int elem, Use&& use) {
     if (elem >= code_txs && elem <= code_nc) {
-        zvit& zv = d.zvit_at(d.cur_zvit());
-        switch (elem) {
-            case code_txs:
-                return zv.txs_count();
-            case code_z_m:
-                return zv.m_count();
-            case code_io:
-                return zv.io_count();
-            default:
-                return zv.nc_count();
-        }
+        return use(d.zvit_at(d.cur_zvit()), kEntryCounters[elem - code_txs]);
     }
     check& chk = d.check_at(d.cur_check());
-    switch (elem) {
-        case code_p:
-            return chk.p_count();
-        case code_cp:
-            return chk.cp_count();
-        case code_d:
-            return chk.d_count();
-        case code_s:
-            return chk.s_count();
-        case code_m:
-            return chk.m_count();
-        case code_i:
-            return chk.i_count();
-        case code_o:
-            return chk.o_count();
-        case code_l:
-            return chk.l_count();
-        case code_h:
-            return chk.h_count();
-        case code_vd:
-            return chk.vd_count();
-        case code_e:
-            return chk.e_count();
-        default:  // TX, a tax entry of the receipt end
-            return chk.e().tx_count();
-    }
+    if (elem == code_tx) return use(chk.e(), kTaxCounter);
+    return use(chk, kLineCounters[elem - code_p]);
+}
+
+}  // namespace
+
+int TreeWalk::Count(dat& d, int elem) {
+    return WithCounter(d, elem,
+                       [](auto& owner, const auto& counter) { return (owner.*counter.get)(); });
 }
 
 void TreeWalk::SetCount(dat& d, int elem, int count) {
-    if (elem >= code_txs && elem <= code_nc) {
-        zvit& zv = d.zvit_at(d.cur_zvit());
-        switch (elem) {
-            case code_txs:
-                zv.set_txs_count(count);
-                return;
-            case code_z_m:
-                zv.set_m_count(count);
-                return;
-            case code_io:
-                zv.set_io_count(count);
-                return;
-            default:
-                zv.set_nc_count(count);
-                return;
-        }
-    }
-    check& chk = d.check_at(d.cur_check());
-    switch (elem) {
-        case code_p:
-            return chk.set_p_count(count);
-        case code_cp:
-            return chk.set_cp_count(count);
-        case code_d:
-            return chk.set_d_count(count);
-        case code_s:
-            return chk.set_s_count(count);
-        case code_m:
-            return chk.set_m_count(count);
-        case code_i:
-            return chk.set_i_count(count);
-        case code_o:
-            return chk.set_o_count(count);
-        case code_l:
-            return chk.set_l_count(count);
-        case code_h:
-            return chk.set_h_count(count);
-        case code_vd:
-            return chk.set_vd_count(count);
-        case code_e:
-            return chk.set_e_count(count);
-        default:
-            return chk.e().set_tx_count(count);
-    }
+    WithCounter(d, elem,
+                [count](auto& owner, const auto& counter) { (owner.*counter.set)(count); });
 }
 
 int TreeWalk::ElementIndex() {

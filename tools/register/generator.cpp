@@ -366,13 +366,7 @@ class TapeGenerator {
     void AppendTaxes(std::string& out, const std::map<int, GroupSum>& groups, bool cancelled) {
         Attributes end(out);
         const bool single = groups.size() == 1 && random_.Percent(80);
-        if (single) {
-            const TaxGroup& group = kTaxGroups[groups.begin()->first];
-            const GroupSum& sum = groups.begin()->second;
-            if (group.levy != 0) end("DTPR", Percent(group.levy))("DTSM", sum.levy);
-            end("TX", group.index)("TXAL", group.levy != 0 ? "1" : "0")(
-                "TXPR", Percent(group.rate))("TXSM", sum.tax)("TXTY", "0");
-        }
+        if (single) TaxAttributes(end, groups.begin()->first, groups.begin()->second);
         if (cancelled) end("VD", "1");
         if (single) {
             out += "/>";
@@ -380,15 +374,20 @@ class TapeGenerator {
         }
         out += '>';
         for (const auto& [index, sum] : groups) {
-            const TaxGroup& group = kTaxGroups[index];
             out += "<TX";
             Attributes tx(out);
-            if (group.levy != 0) tx("DTPR", Percent(group.levy))("DTSM", sum.levy);
-            tx("TX", group.index)("TXAL", group.levy != 0 ? "1" : "0")("TXPR", Percent(group.rate))(
-                "TXSM", sum.tax)("TXTY", "0");
+            TaxAttributes(tx, index, sum);
             out += "/>";
         }
         out += "</E>";
+    }
+
+    // A group's tax as the end or a TX entry states it.
+    static void TaxAttributes(Attributes& attributes, int index, const GroupSum& sum) {
+        const TaxGroup& group = kTaxGroups[index];
+        if (group.levy != 0) attributes("DTPR", Percent(group.levy))("DTSM", sum.levy);
+        attributes("TX", group.index)("TXAL", group.levy != 0 ? "1" : "0")(
+            "TXPR", Percent(group.rate))("TXSM", sum.tax)("TXTY", "0");
     }
 
     // A sale or return counts towards the Z-report that closes its period.
