@@ -401,20 +401,17 @@ class TapeGenerator {
         }
     }
 
-    void AppendServiceInfo(std::string& out, int n) {
-        out += "<H";
-        Attrs(out)("N", n);
-        out += '>';
-        out += texts_.service[random_.Between(0, texts_.service.size() - 1)];
-        out += "</H>";
-    }
+    void AppendServiceInfo(std::string& out, int n) { AppendTextLine(out, "H", n, texts_.service); }
+    void AppendComment(std::string& out, int n) { AppendTextLine(out, "L", n, texts_.comments); }
 
-    void AppendComment(std::string& out, int n) {
-        out += "<L";
+    // A line whose content is the element's text, one of `texts`.
+    void AppendTextLine(std::string& out, std::string_view element, int n,
+                        const std::vector<std::string>& texts) {
+        out.append("<").append(element);
         Attrs(out)("N", n);
         out += '>';
-        out += texts_.comments[random_.Between(0, texts_.comments.size() - 1)];
-        out += "</L>";
+        out += texts[random_.Between(0, texts.size() - 1)];
+        out.append("</").append(element).append(">");
     }
 
     // A discount (negative result) or markup on the item line `item`; returns the change of the
