@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Benchmarks of the whole pipeline: builds what they need, generates tapes of 1,000, 10,000 and
 # 100,000 documents (fixed seeds), measures the bare libxml2 parse, tavrelo-cli render (with its
-# own parse / walk / render split and the kernel's peak memory), tavrelo-cli fetch against the
-# protocol floor on loopback, the desktop's display of the rendered 100,000-document tape and the
-# micro-benchmarks; prints one table (bench/README.md).
+# own parse / walk / render split and the kernel's peak memory), export, audit and import against
+# render, tavrelo-cli fetch against the protocol floor on loopback, the desktop's display of the
+# rendered 100,000-document tape and the micro-benchmarks; prints one table (bench/README.md).
 #
 #   scripts/bench.sh                 # everything, REPEATS=5 runs per figure (the median is shown)
 #   REPEATS=3 SIZES="1000 10000" scripts/bench.sh
 #
 # Environment: TAVRELO_BENCH_BUILD_DIR (default build-bench/), TAVRELO_BENCH_DATA (default
-# <build>/bench-data), REPEATS, SIZES (render), FETCH_SIZES (fetch), MICRO=0 skips the
+# <build>/bench-data), REPEATS, SIZES (render), TOOL_SIZES (export, audit and import against
+# render; default 100000), FETCH_SIZES (fetch), MICRO=0 skips the
 # micro-benchmarks, DISPLAY=0 skips the display (and the build of the desktop's windows),
 # DISPLAY_SIZE (default 100000) chooses its tape, DISPLAY_LINES (default 3000000) the lines in the
 # list (the tape's lines repeated up to that count; fewer than the tape's: the tape's alone).
@@ -21,6 +22,7 @@ data=${TAVRELO_BENCH_DATA:-$build/bench-data}
 repeats=${REPEATS:-5}
 sizes=${SIZES:-1000 10000 100000}
 fetch_sizes=${FETCH_SIZES:-1000 10000 100000}
+tool_sizes=${TOOL_SIZES:-100000}
 micro=${MICRO:-1}
 display=${DISPLAY:-1}
 display_size=${DISPLAY_SIZE:-100000}
@@ -92,6 +94,38 @@ for n in $sizes; do
   fig[render,$n]=$(printf '%s\n' "${renders[@]}" | median)
   fig[write,$n]=$(printf '%s\n' "${writes[@]}" | median)
   fig[inner,$n]=$(printf '%s\n' "${inner[@]}" | median)
+done
+
+# export --format json, export --format csv, audit and import (into a fresh SQLite archive) of the
+# same tape as render, each repeat running all five in turn so that they share the machine's load.
+for n in $tool_sizes; do
+  tape=tape-$n.xml
+  [[ -f $tape ]] || "$register" --generate "$n" --seed "$(seed_of "$n")" --write "$tape" 2>/dev/null
+  fig[size,$n]=$(stat -c %s "$tape")
+  unset tool_walls tool_rss
+  declare -A tool_walls=() tool_rss=()
+  for ((r = 0; r < repeats; ++r)); do
+    for tool in render json csv audit import; do
+      case $tool in
+        render) args=(render "$tape") ;;
+        json) args=(export "$tape" --format json) ;;
+        csv) args=(export "$tape" --format csv) ;;
+        audit) args=(audit "$tape") ;;
+        import)
+          rm -f bench-archive.sqlite bench-archive.sqlite-*
+          args=(import "$tape" --archive bench-archive.sqlite)
+          ;;
+      esac
+      out=$("$run" -- "$cli" "${args[@]}" 2>/dev/null)
+      tool_walls[$tool]+="$(value wall "$out") "
+      tool_rss[$tool]+="$(value peak_rss "$out") "
+    done
+  done
+  rm -f bench-archive.sqlite bench-archive.sqlite-*
+  for tool in render json csv audit import; do
+    fig[tool_wall,$tool,$n]=$(printf '%s\n' ${tool_walls[$tool]} | median)
+    fig[tool_rss,$tool,$n]=$(printf '%s\n' ${tool_rss[$tool]} | median)
+  done
 done
 
 # Each request of a retrieval waits for its reply, so the time of a fetch is mostly wake-ups of
@@ -206,6 +240,23 @@ growth() { [[ -n "${fig[$1,$3]:-}" && -n "${fig[$1,$2]:-}" ]] && ratio "${fig[$1
 echo "| growth 10,000 -> 100,000 | render process | in-process pipeline | fetch process, one core | fetch process, two cores | target |"
 echo "|---|---|---|---|---|---|"
 echo "| time(100k) / time(10k) | $(growth wall 10000 100000) | $(growth inner 10000 100000) | $(growth fetch 10000 100000) | $(growth fetch2 10000 100000) | <= 11 |"
+
+echo
+echo "| documents | command | time | time / render's | peak RSS / XML size | target |"
+echo "|---|---|---|---|---|---|"
+for n in $tool_sizes; do
+  for tool in render json csv audit import; do
+    case $tool in
+      render) name="render" target="-" ;;
+      json) name="export --format json" target="time <= 1.5, memory <= 3" ;;
+      csv) name="export --format csv" target="time <= 1.5, memory <= 3" ;;
+      audit) name="audit" target="time <= 1.5, memory <= 3" ;;
+      import) name="import (new SQLite archive)" target="time <= 2" ;;
+    esac
+    echo "| $n | $name | $(ms "${fig[tool_wall,$tool,$n]}") | $(ratio "${fig[tool_wall,$tool,$n]}" "${fig[tool_wall,render,$n]}") | $(ratio "$((fig[tool_rss,$tool,$n] * 1024))" "${fig[size,$n]}") ($((fig[tool_rss,$tool,$n] / 1024)) MB) | $target |"
+  done
+done
+echo "(each repeat runs the five in turn on the same tape; standard output goes to /dev/null)"
 
 if [[ "$display" != 0 ]]; then
   echo
