@@ -10,8 +10,8 @@
 
 #include "app/line_list.h"
 #include "app/lines_window.h"
-#include "model/exact_numbers.h"
 #include "model/document.h"
+#include "model/exact_numbers.h"
 #include "platform/qt/ui_services.h"
 
 namespace tavrelo {

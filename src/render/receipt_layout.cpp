@@ -2,8 +2,8 @@
 // totals, payments, number and date, title.
 #include <string>
 
-#include "common/numbers.h"
 #include "common/cp1251_literal.h"
+#include "common/numbers.h"
 #include "render/format_stamp.h"
 #include "render/number_format.h"
 #include "render/place_right.h"

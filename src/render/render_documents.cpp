@@ -1,8 +1,8 @@
 #include "render/render_documents.h"
 
 #include "common/atomic_file.h"
-#include "common/errors.h"
 #include "common/cp1251_literal.h"
+#include "common/errors.h"
 #include "render/tape_lines.h"
 
 namespace tavrelo {
