@@ -96,6 +96,48 @@ TEST(TapeReader, RefusesADocumentItCannotKey) {
     }
 }
 
+void ExpectSameFacts(const DocumentFacts& a, const DocumentFacts& b) {
+    EXPECT_EQ(a.fn, b.fn);
+    EXPECT_EQ(a.zn, b.zn);
+    EXPECT_EQ(a.tn, b.tn);
+    EXPECT_EQ(a.di, b.di);
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.receipt_type, b.receipt_type);
+    EXPECT_EQ(a.number, b.number);
+    EXPECT_EQ(a.timestamp, b.timestamp);
+    EXPECT_EQ(a.total, b.total);
+    EXPECT_EQ(a.cancelled, b.cancelled);
+    EXPECT_EQ(a.item_names, b.item_names);
+}
+
+// The tape is walked once; each document's facts are still those it has alone, also where the
+// walk carries a count from one document into the next (a document that ends without TS, with
+// an item line right before its MAC) and where a MAC stands inside a document.
+TEST(TapeReader, EachDocumentHasTheFactsItHasAlone) {
+    const std::string ends_on_an_item =
+        R"(<DAT DI="7" FN="1"><C T="0"><P N="1" NM="a" SM="1"/><P N="2" NM="b" SM="1"/></C></DAT>)"
+        R"(<MAC DI="7">AAAA</MAC>)";
+    const std::string next = OneDocument(R"(DI="8" FN="1")",
+                                         R"(<C T="0"><P N="1" NM="c" SM="5"/>)"
+                                         R"(<CP N="2" NM="d" SM="5"/></C>)",
+                                         R"(DI="8")");
+    const std::string inner_mac = OneDocument(
+        R"(DI="9" FN="1")", R"(<C T="0"><P N="1" NM="e" SM="1"/><MAC DI="9"/></C>)", R"(DI="9")");
+    for (const std::string& tape :
+         {ReadFile(kData / "tape-20-29.xml"), ReadFile(kData / "tape-8-12.xml"),
+          ResponseText({ends_on_an_item, next, ends_on_an_item, next}),
+          ResponseText({next, inner_mac, next})}) {
+        const std::vector<IncomingDocument> documents = ReadTapeDocuments(tape);
+        ASSERT_FALSE(documents.empty());
+        for (const IncomingDocument& document : documents) {
+            SCOPED_TRACE(std::string(document.xml));
+            ExpectSameFacts(document.facts, ExtractDocumentFacts(document.xml));
+        }
+    }
+    const auto carried = ReadTapeDocuments(ResponseText({ends_on_an_item, next}));
+    EXPECT_EQ(carried[1].facts.item_names, (std::vector<std::string>{"c", "d"}));
+}
+
 // Taken as render takes it, whole: nothing of a file that fails anywhere.
 TEST(TapeReader, RefusesAResponseThatRenderRefuses) {
     const std::string good = OneDocument(R"(DI="7" FN="1")", R"(<C T="0"/>)");
