@@ -15,6 +15,9 @@ packages=(
   fonts-dejavu-core fonts-liberation
   locales
   clang libclang-rt-14-dev
+  # Noto Sans Mono is a monospace font that Qt does not report as fixed-pitch: with it installed
+  # the tests prove that the tape font never depends on what happens to be installed.
+  fonts-noto-mono
 )
 
 missing=()
