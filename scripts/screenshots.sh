@@ -3,6 +3,9 @@
 # windows under Xvfb against it, connects, requests documents 8 to 12 and saves
 #   docs/screenshot-main.png     the main window, connected
 #   docs/screenshot-request.png  the request window showing the rendered documents
+# and then, drawn offscreen from data/tape-8-12.xml,
+#   docs/screenshot-viewer.png   the tape viewer
+#   docs/screenshot-audit.png    the viewer's tape check
 # Builds what it needs into build/ (or $TAVRELO_BUILD_DIR) first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -10,9 +13,10 @@ build=${TAVRELO_BUILD_DIR:-$root/build}
 out=$root/docs
 
 if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRELO_WERROR=ON \
+    >/dev/null
 fi
-cmake --build "$build" --target tavrelo-register app_screenshots -j 2 >/dev/null
+cmake --build "$build" --target tavrelo-register app_screenshots viewer_screenshots -j 2 >/dev/null
 
 work=$(mktemp -d)
 register_pid=
@@ -43,3 +47,4 @@ printf '[Connection]\r\nIPAddres=127.0.0.1\r\n[Property]\r\nID=\r\n' >"$work/Tav
 mkdir -p "$out"
 (cd "$work" && QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$build/tests/app/app_screenshots" "$port" "$out" 8 12)
+(cd "$root" && QT_QPA_PLATFORM=offscreen "$build/tests/app/viewer_screenshots" data/tape-8-12.xml "$out")

@@ -60,8 +60,12 @@ struct AtomicFileWriter::Temporary : TemporaryFile {
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
     : path_(std::move(path)),
       folder_(path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".")) {
-    tmp_ = std::make_unique<Temporary>(
-        (folder_ / ("." + path_.filename().string() + ".XXXXXX")).string());
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap (-Wrestrict) in
+    // "." + std::string, which prepends into the temporary.
+    std::string name = ".";
+    name += path_.filename().string();
+    name += ".XXXXXX";
+    tmp_ = std::make_unique<Temporary>((folder_ / name).string());
     if (tmp_->fd() < 0) Fail(path_, "create temporary file", errno);
 
     // mkstemp creates the file for the owner only; give it the usual mode of a new file.

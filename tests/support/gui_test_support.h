@@ -65,7 +65,10 @@ class RecordingUi : public UiServices {
     std::optional<ChoiceAndText> AskChoiceAndText(std::string_view title, std::string_view prompt,
                                                   const std::vector<std::string>& items) override {
         std::string question = Cp1251ToUtf8(title) + "|" + Cp1251ToUtf8(prompt);
-        for (const std::string& item : items) question += "|" + Cp1251ToUtf8(item);
+        for (const std::string& item : items) {
+            question += '|';
+            question += Cp1251ToUtf8(item);
+        }
         questions.push_back(question);
         if (!choice_answer) return std::nullopt;
         return ChoiceAndText{choice_answer->first, Utf8ToCp1251(choice_answer->second)};
