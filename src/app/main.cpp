@@ -15,10 +15,7 @@ int main(int argc, char** argv) {
     tavrelo::QtUiServices ui;
     try {
         tavrelo::Desktop desktop(ui);
-        desktop.Form3().OnClosed = [] { QCoreApplication::quit(); };
-        desktop.Form3().show();
-        desktop.Form3().activateWindow();
-        return QApplication::exec();
+        return desktop.Run();
     } catch (...) {
         // An error that escapes the message loop itself is shown, then the program ends.
         tavrelo::ShowUnhandledError(ui, std::current_exception());

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "app/desktop.h"
+#include "common/atomic_file.h"
 #include "gui_test_support.h"
 #include "handshake_peer.h"
 
@@ -151,6 +154,42 @@ TEST_F(ConnectTest, AbortEndsTheWaitAndASecondConnectCannotStart) {
     EXPECT_FALSE(desktop->Form5().isVisible());
     EXPECT_FALSE(main.HandshakeRunning());
     ExpectNotConnected(main);
+}
+
+TEST_F(ConnectTest, ClosingTheMainWindowDuringTheCountdownEndsTheProgram) {
+    HandshakePeer peer({.silent = true});
+    auto desktop = Start(peer.port());
+    TForm3& main = desktop->Form3();
+    main.Edit2->setText(QStringLiteral("42"));
+    ui_.on_pump = [&, d = desktop.get()] {
+        if (!d->Form5().isVisible()) return;
+        countdown_.push_back(d->Form5().Label2->text().toStdString());
+        if (countdown_.back() == "3 : 58") main.Button1->click();
+    };
+    QTimer::singleShot(0, main.Button3, &QPushButton::click);
+    // Ends the loop with another code if the program does not end by itself.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(desktop->Run(), 0);
+    // The wait ended at once, and no message stands alone without the main window.
+    EXPECT_EQ(countdown_.back(), "3 : 58");
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(desktop->Form5().isVisible());
+    EXPECT_FALSE(main.HandshakeRunning());
+    EXPECT_EQ(ReadFile(folder_.path() / "Tavrelo.ini"),
+              "[Connection]\r\nIPAddres=127.0.0.1\r\n[Property]\r\nID=42\r\n");
+}
+
+TEST_F(ConnectTest, WaitWindowClosesWhenTheProgramClosesIt) {
+    // The operator has no close box on it; the program closing its windows is not refused.
+    auto desktop = Start(1);
+    TForm5& wait = desktop->Form5();
+    wait.show();
+    EXPECT_TRUE(wait.close());
+    EXPECT_FALSE(wait.isVisible());
 }
 
 TEST_F(ConnectTest, DisconnectClosesTheConnection) {

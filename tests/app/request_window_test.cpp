@@ -344,5 +344,33 @@ TEST_F(RequestWindowTest, MenuOpensTheWindowModallyUntilClosed) {
     EXPECT_FALSE(Display().empty());
 }
 
+TEST_F(RequestWindowTest, TheMainWindowStaysWhileARequestRuns) {
+    StartConnected();
+    form().hide();
+    TForm3& main = desktop_->Form3();
+    main.show();
+    bool ended = false;
+    main.OnClosed = [&] { ended = true; };
+    std::optional<bool> closed_during_request;
+    ui_.on_pump = [&] {
+        if (desktop_->Form4().isVisible() && !closed_during_request) {
+            closed_during_request = main.close();
+        }
+    };
+    QTimer::singleShot(0, [this] {
+        RequestNumbers("8", "9");
+        form().Button2->click();
+    });
+    main.N45->trigger();
+    ASSERT_TRUE(closed_during_request.has_value());
+    EXPECT_FALSE(*closed_during_request);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(main.isVisible());
+    // With the request window closed, "Закрыть" ends the program as usual.
+    main.Button1->click();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(main.isVisible());
+}
+
 }  // namespace
 }  // namespace tavrelo
