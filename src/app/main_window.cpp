@@ -5,6 +5,7 @@
 #include <QLayout>
 
 #include "app/decimal_separator.h"
+#include "app/paint_now.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
 #include "app/wait_window.h"
@@ -186,8 +187,8 @@ class WaitWindowObserver final : public HandshakeObserver {
     WaitWindowObserver(TForm5& wait, UiServices& ui) : wait_(wait), ui_(ui) {}
 
     void WaitStarted() override {
-        wait_.show();
-        wait_.repaint();
+        // Painted before the first one-second wait blocks the program.
+        ShowPainted(wait_);
         ui_.ProcessMessages();
     }
     void CountdownChanged(const std::string& text) override {

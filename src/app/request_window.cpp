@@ -4,6 +4,7 @@
 #include <QEventLoop>
 
 #include "app/decimal_separator.h"
+#include "app/paint_now.h"
 #include "app/progress_window.h"
 #include "app/tape_search.h"
 #include "app/ui_text.h"
@@ -237,8 +238,9 @@ void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, b
         hide();
         progress.setWindowTitle(Ui("ВНИМАНИЕ!!!!"));
         progress.Label1->setText(Ui("ИДЁТ ЗАГРУЗКА ДАННЫХ...."));
-        progress.show();
-        progress.Repaint();
+        // Painted before the first request blocks the program for as long as the register
+        // takes to answer.
+        ShowPainted(progress);
 
         RetrievalStep result;
         try {

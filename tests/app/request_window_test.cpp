@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 
@@ -10,6 +13,7 @@
 #include "connected_desktop.h"
 #include "gui_test_support.h"
 #include "model/vocabulary.h"
+#include "platform/net/posix_stream_socket.h"
 #include "platform/xml/parse_response.h"
 #include "register/register_server.h"
 #include "register/tape.h"
@@ -370,6 +374,74 @@ TEST_F(RequestWindowTest, TheMainWindowStaysWhileARequestRuns) {
     main.Button1->click();
     EXPECT_TRUE(ended);
     EXPECT_FALSE(main.isVisible());
+}
+
+// The program's connection, telling the test when the first "B" request goes out.
+class WatchedSocket final : public StreamSocket {
+  public:
+    std::function<void()> OnFirstBlockRequest;
+
+    void Connect(const std::string& host, std::uint16_t port) override {
+        socket_.Connect(host, port);
+    }
+    void Close() override { socket_.Close(); }
+    bool IsActive() const override { return socket_.IsActive(); }
+    void WriteAll(std::string_view bytes, int timeout_ms) override {
+        if (!block_requested_ && bytes.substr(4, 2) == "B;") {
+            block_requested_ = true;
+            if (OnFirstBlockRequest) OnFirstBlockRequest();
+        }
+        socket_.WriteAll(bytes, timeout_ms);
+    }
+    bool WaitReadable(int timeout_ms) override { return socket_.WaitReadable(timeout_ms); }
+    std::size_t ReadSome(char* buffer, std::size_t max, int timeout_ms) override {
+        return socket_.ReadSome(buffer, max, timeout_ms);
+    }
+
+  private:
+    PosixStreamSocket socket_;
+    bool block_requested_ = false;
+};
+
+// Pumps that find nothing waiting, as on a display where a window just shown is mapped a round
+// trip later: the window system's events come only when the program waits for them itself.
+class IdlePumpUi final : public testing::RecordingUi {
+  public:
+    void ProcessMessages() override { ++pumps; }
+};
+
+TEST(ProgressWindowTest, TextsAreOnTheScreenBeforeTheFirstRequestGoesOut) {
+    testing::EnsureApplication();
+    testing::ScopedFolder folder("progress-painted");
+    auto server = testing::StartRegister(Tape::FromFile(kTape));
+    IdlePumpUi ui;
+    auto socket = std::make_unique<WatchedSocket>();
+    WatchedSocket& watched = *socket;
+    auto desktop = testing::ConnectDesktop(*server, ui, std::move(socket));
+    ASSERT_TRUE(desktop->Form3().IsConnected());
+    TForm4& progress = desktop->Form4();
+    QImage on_screen;
+    QImage drawn;
+    QString label;
+    watched.OnFirstBlockRequest = [&] {
+        label = progress.Label1->text();
+        // What the window system shows (the offscreen platform's backing store), and the window
+        // as it draws itself.
+        on_screen = progress.screen()->grabWindow(progress.winId()).toImage();
+        drawn = progress.grab().toImage();
+    };
+    TForm53& form = desktop->Form53();
+    form.show();
+    form.Edit1->setText(QStringLiteral("8"));
+    form.Edit2->setText(QStringLiteral("9"));
+    form.Button1->click();
+    EXPECT_EQ(label, U("ИДЁТ ЗАГРУЗКА ДАННЫХ...."));
+    ASSERT_FALSE(on_screen.isNull());
+    EXPECT_EQ(on_screen.convertToFormat(QImage::Format_RGB32),
+              drawn.convertToFormat(QImage::Format_RGB32));
+    EXPECT_GT(form.ListBox2->Items().lines().size(), 20u);
+    desktop.reset();
+    server->Stop();
 }
 
 }  // namespace
