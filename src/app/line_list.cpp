@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "app/tape_print.h"
@@ -43,10 +44,21 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     return ToQString(lines_[static_cast<std::size_t>(index.row())]);
 }
 
-void LineListModel::SetLines(std::vector<std::string> lines) {
+void LineListModel::SetLines(std::vector<std::string> lines, std::vector<DocumentRows> documents) {
     beginResetModel();
     lines_ = std::move(lines);
+    documents_ = std::move(documents);
     endResetModel();
+}
+
+std::optional<DocumentRows> LineListModel::DocumentAt(int row) const {
+    const auto after =
+        std::upper_bound(documents_.begin(), documents_.end(), row,
+                         [](int r, const DocumentRows& document) { return r < document.first; });
+    if (after == documents_.begin()) return std::nullopt;
+    const DocumentRows& document = *std::prev(after);
+    if (row >= document.first + document.count) return std::nullopt;
+    return document;
 }
 
 void LineListModel::Append(std::string line) {
@@ -67,6 +79,13 @@ LineListBox::LineListBox(int item_height, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextElideMode(Qt::ElideNone);
+}
+
+void LineListBox::ShowText(std::vector<std::string> lines, std::vector<DocumentRows> documents) {
+    model_->SetLines(std::move(lines), std::move(documents));
+    // The view keeps its scroll position over a new model; the new text starts at its top.
+    scrollToTop();
+    horizontalScrollBar()->setValue(0);
 }
 
 QAction* LineListBox::AddAction(const char* text, const QKeySequence& shortcut,
@@ -159,20 +178,29 @@ void LineListBox::Jump() {
                          Cp(" среди показанных не найден!"));
         return;
     }
-    SelectRow(*row);
+    SelectDocumentAt(*row);
 }
 
-void LineListBox::SelectRow(int row) {
-    const QModelIndex index = model_->index(row, 0);
+void LineListBox::SelectRow(int row) { SelectRows(row, row); }
+
+void LineListBox::SelectDocumentAt(int row) {
+    const std::optional<DocumentRows> document = model_->DocumentAt(row);
+    if (!document) return SelectRow(row);
+    SelectRows(document->first, document->first + document->count - 1);
+}
+
+void LineListBox::SelectRows(int first, int last) {
+    const QModelIndex top = model_->index(first, 0);
     // The view reads the keys held down when the current row changes: with Shift+F3 it would
-    // extend the selection from the old row. As a single selection the found row becomes the
-    // only one selected and the start of the next Shift selection.
+    // extend the selection from the old row. As a single selection the first row becomes the
+    // current one and the start of the next Shift selection.
     const SelectionMode mode = selectionMode();
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setCurrentIndex(index);
-    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    setCurrentIndex(top);
     setSelectionMode(mode);
-    scrollTo(index, QAbstractItemView::PositionAtTop);
+    selectionModel()->select(QItemSelection(top, model_->index(last, 0)),
+                             QItemSelectionModel::ClearAndSelect);
+    scrollTo(top, QAbstractItemView::PositionAtTop);
 }
 
 std::vector<int> LineListBox::SelectedRows() const {

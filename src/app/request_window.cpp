@@ -6,6 +6,7 @@
 #include "app/decimal_separator.h"
 #include "app/paint_now.h"
 #include "app/progress_window.h"
+#include "app/shown_tape.h"
 #include "app/tape_search.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
@@ -103,7 +104,7 @@ TForm53::TForm53(UiServices& ui, Exchange& exchange, const std::filesystem::path
     ListBox2->setFont(TapeFont());
     ListBox2->EnableTextFunctions(ui_);
     ListBox2->DocumentLocator = [this](long long di) {
-        return FindDocumentRow(model_, ListBox2->Items().lines(), di);
+        return FindDocumentRow(shown_numbers_, ListBox2->Items().lines(), di);
     };
     auto* separator = new QAction(ListBox2);
     separator->setSeparator(true);
@@ -253,12 +254,13 @@ void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, b
         if (result == RetrievalStep::kRan) {
             TapeRenderOptions options;
             options.selector = ItemIndex();
-            CollectedLines display;
+            ShownTape display;
             RenderTape(XmlResponseReader(), retrieval().xml(), model_, control_, options, display);
-            ListBox2->Items().SetLines(std::move(display.lines));
+            shown_numbers_ = DocumentNumbers(model_);
+            ListBox2->ShowText(std::move(display.lines), std::move(display.documents));
         } else if (result == RetrievalStep::kCheckFailed && by_dates) {
-            ListBox2->Items().Clear();
-            ListBox2->Items().Append(DateCheckErrorLine());
+            shown_numbers_.clear();
+            ListBox2->ShowText({DateCheckErrorLine()});
         }
         EndRequest();
     } catch (...) {

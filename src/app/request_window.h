@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/line_list.h"
+#include "app/tape_search.h"
 #include "link/exchange.h"
 #include "model/document.h"
 #include "model/vocabulary.h"
@@ -126,6 +127,9 @@ class TForm53 : public QWidget {
     TForm4* progress_ = nullptr;
     rq model_;
     control control_;
+    // The numbers of the documents ListBox2 shows; a request that fails clears the model but
+    // leaves the display as it was.
+    std::vector<DocumentNumber> shown_numbers_;
     std::unique_ptr<Observer> observer_;
     std::unique_ptr<Retrieval> retrieval_;
     QEventLoop* modal_loop_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "app/shown_tape.h"
 #include "app/tape_search.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
@@ -15,7 +16,6 @@
 #include "platform/qt/qt_text.h"
 #include "platform/xml/parse_response.h"
 #include "platform/xml/xml_document.h"
-#include "render/render_documents.h"
 #include "tape/tape_render.h"
 
 namespace tavrelo {
@@ -44,7 +44,7 @@ ViewerWindow::ViewerWindow(UiServices& ui, QWidget* parent) : QWidget(parent, Qt
     ListBox2->setFont(TapeFont());
     ListBox2->EnableTextFunctions(ui_);
     ListBox2->DocumentLocator = [this](long long di) {
-        return FindDocumentRow(model_, ListBox2->Items().lines(), di);
+        return FindDocumentRow(DocumentNumbers(model_), ListBox2->Items().lines(), di);
     };
 
     Label1 = new QLabel(Ui("Тип документа"), this);
@@ -98,7 +98,7 @@ bool ViewerWindow::OpenFile(const std::filesystem::path& path) {
     }
     rq model;
     ExactNumbers numbers;
-    CollectedLines display;
+    ShownTape display;
     try {
         numbers = CollectExactNumbers(XmlDocument(xml).DocumentElement());
         control state;
@@ -118,16 +118,22 @@ bool ViewerWindow::OpenFile(const std::filesystem::path& path) {
     Label2->setText(ToQString(PathText(path)));
     setWindowTitle(Ui("Просмотр файла ленты") + QStringLiteral(" - ") +
                    ToQString(PathText(path.filename())));
-    ListBox2->Items().SetLines(std::move(display.lines));
+    ListBox2->ShowText(std::move(display.lines), std::move(display.documents));
     // The findings of the previous tape would read as this one's.
     if (audit_) audit_->hide();
     return true;
 }
 
 void ViewerWindow::Render() {
-    std::vector<std::string> lines;
-    RenderDocuments(model_, ComboBox1->currentIndex(), lines);
-    ListBox2->Items().SetLines(std::move(lines));
+    // From the file again, as when it was opened: the display learns where each document stands.
+    rq model;
+    control state;
+    TapeRenderOptions options;
+    options.selector = ComboBox1->currentIndex();
+    ShownTape display;
+    RenderTape(XmlResponseReader(), xml_, model, state, options, display);
+    model_ = std::move(model);
+    ListBox2->ShowText(std::move(display.lines), std::move(display.documents));
 }
 
 void ViewerWindow::ComboBox1Change() {

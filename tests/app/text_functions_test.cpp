@@ -170,6 +170,34 @@ TEST_F(TextFunctionsTest, JumpByReceiptAndZReportNumber) {
     EXPECT_EQ(Current(), 3);
 }
 
+TEST_F(TextFunctionsTest, JumpSelectsTheDocumentOfTheNumber) {
+    // Two receipts and a Z-report between them; the last line belongs to no document.
+    box_.ShowText(kLines, {{0, 4}, {4, 1}, {5, 2}});
+    const struct {
+        int item;
+        const char* number;
+        std::vector<int> rows;
+    } cases[] = {{0, "138", {0, 1, 2, 3}}, {1, "52", {4}}, {0, "140", {5, 6}}};
+    for (const auto& c : cases) {
+        ui_.choice_answer = {c.item, c.number};
+        box_.JumpAction->trigger();
+        EXPECT_EQ(box_.SelectedRows(), c.rows) << c.number;
+        EXPECT_EQ(Current(), c.rows.front()) << c.number;
+    }
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_EQ(box_.Items().DocumentAt(7), std::nullopt);
+    EXPECT_EQ(box_.Items().DocumentAt(6)->first, 5);
+    // Lines added after the documents belong to none; new text forgets the documents.
+    box_.Items().Append("  000000999");
+    EXPECT_EQ(box_.Items().DocumentAt(8), std::nullopt);
+    ui_.choice_answer = {0, "999"};
+    box_.JumpAction->trigger();
+    EXPECT_EQ(box_.SelectedRows(), std::vector<int>{8});
+    box_.ShowText(kLines);
+    EXPECT_TRUE(box_.Items().documents().empty());
+    EXPECT_EQ(Current(), -1);
+}
+
 TEST_F(TextFunctionsTest, CopiesTheSelectedLinesInDisplayOrder) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
