@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 
 #include "app/decimal_separator.h"
 #include "app/paint_now.h"
@@ -151,6 +152,9 @@ TForm53::TForm53(UiServices& ui, Exchange& exchange, const std::filesystem::path
     connect(Button3, &QPushButton::clicked, this, [this] { Handle(&TForm53::Button3Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Handle(&TForm53::Button2Click); });
 
+    for (QLineEdit* edit : {Edit1, Edit2, Edit4, Edit5, Edit6, Edit7})
+        edit->installEventFilter(this);
+
     RunHandler(ui_, [this] { FormCreate(); });
     // Connected after the creation's own selection, which is no operator's change.
     connect(ComboBox1, &QComboBox::editTextChanged, this,
@@ -205,6 +209,23 @@ void TForm53::RequestClose() {
     } else {
         close();
     }
+}
+
+bool TForm53::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return QWidget::eventFilter(watched, event);
+    // The button itself is clicked, so its handler runs with its checks; a masked edit that is
+    // not filled would not even report Enter on its own.
+    if (watched == Edit1 || watched == Edit2) {
+        Button1->click();
+        return true;
+    }
+    if (watched == Edit4 || watched == Edit5 || watched == Edit6 || watched == Edit7) {
+        Button4->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm53::closeEvent(QCloseEvent* event) {

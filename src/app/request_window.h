@@ -104,6 +104,8 @@ class TForm53 : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter in a number edit presses Button1, in a date or time edit Button4.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Runs a handler of the window; errors escaping it go to the application's display, and a

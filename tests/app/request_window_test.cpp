@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 
@@ -346,6 +347,44 @@ TEST_F(RequestWindowTest, MenuOpensTheWindowModallyUntilClosed) {
     EXPECT_FALSE(main_enabled_during_request);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_FALSE(Display().empty());
+}
+
+TEST_F(RequestWindowTest, EnterInAnEditPressesTheButtonOfItsGroup) {
+    StartConnected();
+    // Enter and the keypad's Enter in the number edits: "Получить" by numbers, with its checks.
+    form().Edit1->setText(QStringLiteral("0"));
+    QTest::keyClick(form().Edit1, Qt::Key_Return);
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{"Началный номер должен быть >0!"});
+    form().Edit1->setText(QStringLiteral("8"));
+    form().Edit2->setText(QStringLiteral("9"));
+    QTest::keyClick(form().Edit2, Qt::Key_Enter, Qt::KeypadModifier);
+    const std::vector<std::string> docs_8_9 = Display();
+    EXPECT_GT(docs_8_9.size(), 20u);
+    EXPECT_TRUE(form().isVisible());
+
+    // In the date and time edits: "Получить" by dates; its checks run too, even for an edit that
+    // is not filled completely.
+    form().Edit4->setText(QStringLiteral("31.12.99"));
+    form().Edit5->setText(QStringLiteral("01.01.00"));
+    ui_.messages.clear();
+    QTest::keyClick(form().Edit5, Qt::Key_Return);
+    EXPECT_EQ(ui_.messages,
+              std::vector<std::string>{"Конечная дата должна быть не меньше начальной!"});
+    form().Edit4->setText(QStringLiteral("30.04.14"));
+    form().Edit5->setText(QStringLiteral("05.05.14"));
+    form().Edit6->setText(QStringLiteral("14:44"));
+    form().Edit7->setText(QStringLiteral("23:59"));
+    for (QLineEdit* edit : {form().Edit4, form().Edit6, form().Edit7}) {
+        form().ListBox2->Items().Clear();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(form().ListBox1->Items().lines().size(), 6u);  // documents 10 to 12
+    }
+    form().Edit6->setText(QStringLiteral("1"));
+    ui_.messages.clear();
+    QTest::keyClick(form().Edit6, Qt::Key_Return);
+    EXPECT_TRUE(ui_.messages.empty());
+    ASSERT_GE(Display().size(), 2u);
+    EXPECT_EQ(DisplayUtf8().back(), kFailureLine2);
 }
 
 TEST_F(RequestWindowTest, TheMainWindowStaysWhileARequestRuns) {
