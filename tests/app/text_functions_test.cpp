@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -237,14 +238,41 @@ TEST_F(TextFunctionsTest, KeysReachTheFunctionsWhileTheDisplayHasTheFocus) {
     box_.hide();
 }
 
-TEST(TapePrintTest, PrintedLinesDropTrailingBlanksAndWrapAt40Columns) {
+TEST(TapePrintTest, PrintedLinesDropTrailingBlanksOnly) {
     const std::vector<QString> printed =
         PrintedLines(Cp({"  Сума                          12.00                   ", "", "   ",
-                         "  0123456789012345678901234567890123456789ABC"}));
-    const std::vector<QString> expected = {U("  Сума                          12.00"), U(""), U(""),
-                                           U("  01234567890123456789012345678901234567"),
-                                           U("89ABC")};
+                         "  Молоко ультрапастеризоване середньог129.00 Вершкове масло 250г     "}));
+    const std::vector<QString> expected = {
+        U("  Сума                          12.00"), U(""), U(""),
+        U("  Молоко ультрапастеризоване середньог129.00 Вершкове масло 250г")};
     EXPECT_EQ(printed, expected);
+}
+
+TEST(TapePrintTest, FontShrinksOnlyForContentPastThe40thColumn) {
+    EnsureApplication();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const qreal page = printer.pageLayout().paintRectPixels(printer.resolution()).width();
+    const auto advance = [&printer](const QFont& font, const QString& text) {
+        return QFontMetricsF(font, &printer).horizontalAdvance(text);
+    };
+    const QString forty(kPrintColumns, QLatin1Char('0'));
+    const QString sixty = U("  ") + QString(58, QChar(0x0436));  // "ж", past column 40
+
+    const QFont normal = TapePrintFont({forty, U("  Сума")}, page, printer);
+    EXPECT_DOUBLE_EQ(normal.pointSizeF(), 10);
+    const qreal tape_width = advance(normal, forty);
+    ASSERT_LT(tape_width, page);
+
+    // The widest line fits the width 40 columns take at the normal size.
+    const QFont smaller = TapePrintFont({forty, sixty}, page, printer);
+    EXPECT_LT(smaller.pointSizeF(), 10);
+    EXPECT_LE(advance(smaller, sixty), tape_width * 1.01);
+    EXPECT_GT(advance(smaller, sixty), tape_width * 0.9);
+
+    // A page narrower than the tape: 40 columns fit the page.
+    const QFont narrow = TapePrintFont({forty}, tape_width / 2, printer);
+    EXPECT_LE(advance(narrow, forty), tape_width / 2 * 1.01);
 }
 
 int PdfPages(const std::string& pdf) {
@@ -266,6 +294,7 @@ TEST_F(TextFunctionsTest, PrintsAllOrTheSelectedLinesAsPdfPages) {
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_EQ(box_.Items().lines(), kLines);  // printing drops trailing blanks only on paper
 
     // One selected line is only the cursor: all lines print. Several: only they do.
     box_.SelectRow(3);
