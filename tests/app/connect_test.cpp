@@ -24,8 +24,10 @@ class ConnectTest : public ::testing::Test {
   protected:
     ConnectTest() : folder_("connect") { EnsureApplication(); }
 
-    // Waits of one millisecond instead of one second; the pass and wait counts stay.
-    std::unique_ptr<Desktop> Start(std::uint16_t port, int wait_ms = 1) {
+    // Waits of milliseconds instead of one second; the pass and wait counts stay. A register
+    // that answers gets 240 of them, enough for its thread on a busy machine; the tests of a
+    // silent one shorten them to one millisecond.
+    std::unique_ptr<Desktop> Start(std::uint16_t port, int wait_ms = 20) {
         DesktopSettings settings;
         settings.handshake.wait_ms = wait_ms;
         settings.handshake.stream_timeout_ms = 2000;
@@ -101,7 +103,7 @@ TEST_F(ConnectTest, AnythingButReadyGivesTheSettingsMessage) {
 
 TEST_F(ConnectTest, CountdownRunsFourPassesWithoutAReply) {
     HandshakePeer peer({.silent = true});
-    auto desktop = Start(peer.port());
+    auto desktop = Start(peer.port(), 1);
     desktop->Form3().Button3Click();
     ASSERT_EQ(countdown_.size(), 4u * 61u + 1u);  // the first pump shows the empty label
     EXPECT_EQ(countdown_[0], "");
@@ -133,7 +135,7 @@ TEST_F(ConnectTest, ReadyInTheSecondPassConnects) {
 
 TEST_F(ConnectTest, AbortEndsTheWaitAndASecondConnectCannotStart) {
     HandshakePeer peer({.silent = true});
-    auto desktop = Start(peer.port());
+    auto desktop = Start(peer.port(), 1);
     TForm3& main = desktop->Form3();
     ui_.on_pump = [&, d = desktop.get()] {
         if (!d->Form5().isVisible()) return;
@@ -158,7 +160,7 @@ TEST_F(ConnectTest, AbortEndsTheWaitAndASecondConnectCannotStart) {
 
 TEST_F(ConnectTest, ClosingTheMainWindowDuringTheCountdownEndsTheProgram) {
     HandshakePeer peer({.silent = true});
-    auto desktop = Start(peer.port());
+    auto desktop = Start(peer.port(), 1);
     TForm3& main = desktop->Form3();
     main.Edit2->setText(QStringLiteral("42"));
     ui_.on_pump = [&, d = desktop.get()] {
