@@ -1,5 +1,6 @@
 #include "app/line_list.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -18,19 +19,33 @@
 namespace tavrelo {
 namespace {
 
+// One height for every row. With uniform item sizes the view asks one row for its size and
+// takes that width for all, so the width given is that of the widest line: every line can then
+// be scrolled to its end.
 class FixedHeightDelegate : public QStyledItemDelegate {
   public:
-    FixedHeightDelegate(int height, QObject* parent)
-        : QStyledItemDelegate(parent), height_(height) {}
+    FixedHeightDelegate(int height, const LineListModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), height_(height), model_(model) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(height_);
-        return size;
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+        const int width = QFontMetrics(item.font).horizontalAdvance(model_.WidestText());
+        return {width + 2 * margin, height_};
     }
 
   private:
     int height_;
+    const LineListModel& model_;
 };
+
+// The length of `line` without the blanks at its end (the tape's padding).
+std::size_t ShownLength(const std::string& line) {
+    const std::size_t end = line.find_last_not_of(' ');
+    return end == std::string::npos ? 0 : end + 1;
+}
 
 }  // namespace
 
@@ -48,7 +63,23 @@ void LineListModel::SetLines(std::vector<std::string> lines, std::vector<Documen
     beginResetModel();
     lines_ = std::move(lines);
     documents_ = std::move(documents);
+    widest_row_ = -1;
+    widest_length_ = 0;
+    for (std::size_t row = 0; row < lines_.size(); ++row) NoteWidth(row);
     endResetModel();
+}
+
+void LineListModel::NoteWidth(std::size_t row) {
+    const std::size_t length = ShownLength(lines_[row]);
+    if (widest_row_ >= 0 && length <= widest_length_) return;
+    widest_row_ = static_cast<int>(row);
+    widest_length_ = length;
+}
+
+QString LineListModel::WidestText() const {
+    if (widest_row_ < 0) return {};
+    const std::string& line = lines_[static_cast<std::size_t>(widest_row_)];
+    return ToQString(std::string_view(line).substr(0, widest_length_));
 }
 
 std::optional<DocumentRows> LineListModel::DocumentAt(int row) const {
@@ -63,9 +94,13 @@ std::optional<DocumentRows> LineListModel::DocumentAt(int row) const {
 
 void LineListModel::Append(std::string line) {
     const int row = rowCount();
+    const int widest = widest_row_;
     beginInsertRows({}, row, row);
     lines_.push_back(std::move(line));
+    NoteWidth(lines_.size() - 1);
     endInsertRows();
+    // The view keeps the row size it asked for; a wider line makes it ask again.
+    if (widest_row_ != widest) emit layoutChanged();
 }
 
 void LineListModel::Clear() { SetLines({}); }
@@ -74,7 +109,7 @@ LineListBox::LineListBox(int item_height, QWidget* parent)
     : QListView(parent), model_(new LineListModel(this)) {
     setModel(model_);
     setUniformItemSizes(true);
-    setItemDelegate(new FixedHeightDelegate(item_height, this));
+    setItemDelegate(new FixedHeightDelegate(item_height, *model_, this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -35,13 +35,20 @@ class LineListModel : public QAbstractListModel {
     void Append(std::string line);
     void Clear();
 
+    // The longest line without its trailing blanks; the display is as wide as it.
+    QString WidestText() const;
+
     const std::vector<DocumentRows>& documents() const { return documents_; }
     // The document `row` belongs to, if any.
     std::optional<DocumentRows> DocumentAt(int row) const;
 
   private:
+    void NoteWidth(std::size_t row);
+
     std::vector<std::string> lines_;
     std::vector<DocumentRows> documents_;  // in the order of their rows
+    int widest_row_ = -1;
+    std::size_t widest_length_ = 0;
 };
 
 // A list box over a LineListModel: one uniform row height, no per-row widgets.

@@ -161,12 +161,11 @@ void ViewerWindow::SaveJson() { SaveAs("json", ExportJson(model_, numbers_)); }
 void ViewerWindow::SaveCsv() { SaveAs("csv", ExportCsv(model_, numbers_)); }
 
 void ViewerWindow::Audit() {
-    if (!audit_) audit_ = std::make_unique<LinesWindow>(ui_, Ui("Проверка ленты"));
+    if (!audit_) audit_ = std::make_unique<LinesWindow>(ui_, Ui("Проверка ленты"), this);
     audit_->setWindowTitle(Ui("Проверка ленты") + QStringLiteral(" - ") +
                            ToQString(PathText(file_.filename())));
     audit_->SetLines(AuditReportLines(AuditTape(model_, numbers_)));
-    audit_->show();
-    audit_->raise();
+    audit_->ShowOverParent();
 }
 
 }  // namespace tavrelo

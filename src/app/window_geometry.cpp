@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <algorithm>
 
 namespace tavrelo {
 
@@ -53,6 +54,22 @@ class CentreOnFirstShow final : public QObject {
 };
 
 }  // namespace
+
+void CenterOver(QWidget& window, const QWidget& owner) {
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(owner.frameGeometry().center());
+    const QScreen* screen = owner.screen();
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        if (frame.width() <= area.width()) {
+            frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
+        }
+        if (frame.height() <= area.height()) {
+            frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
+        }
+    }
+    window.move(frame.topLeft());
+}
 
 void CenterOnScreen(QWidget& window) {
     CentreOnFirstShow::Centre(window);

@@ -13,4 +13,8 @@ QFont LegacyFont(int pixel_size = 0);
 // its frame is known).
 void CenterOnScreen(QWidget& window);
 
+// Centres the window, frame included, over `owner`, kept on the screen along each direction in
+// which it fits.
+void CenterOver(QWidget& window, const QWidget& owner);
+
 }  // namespace tavrelo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QScrollBar>
 
 #include "gui_test_support.h"
@@ -43,6 +44,31 @@ TEST(LineListTest, AMillionLinesFillAndScrollToTheEnd) {
     EXPECT_EQ(shown.height(), 14);
     EXPECT_EQ(box.indexAt(shown.center()), last);
     EXPECT_EQ(last.data().toString(), U("  line 999999"));
+    box.hide();
+}
+
+TEST(LineListTest, EveryLineScrollsToItsEndButTrailingBlanksDoNotWiden) {
+    EnsureApplication();
+    LineListBox box(14, nullptr);
+    box.resize(200, 100);
+    box.show();
+    const auto reach = [&box] {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        return box.horizontalScrollBar()->maximum() + box.viewport()->width();
+    };
+    const auto advance = [&box](const std::string& line) {
+        return QFontMetrics(box.font()).horizontalAdvance(QString::fromStdString(line));
+    };
+    const std::string padded = "  short" + std::string(200, ' ');
+    const std::string wide = "  " + std::string(60, 'w');
+    box.ShowText({padded, wide, "x"});
+    EXPECT_GE(reach(), advance(wide));
+    EXPECT_LT(reach(), advance(padded));
+    const std::string wider = wide + std::string(40, 'm');
+    box.Items().Append(wider);
+    EXPECT_GE(reach(), advance(wider));
+    box.ShowText({padded});
+    EXPECT_LT(reach(), advance(wide));
     box.hide();
 }
 

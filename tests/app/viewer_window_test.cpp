@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "app/desktop.h"
 #include "common/atomic_file.h"
 #include "gui_test_support.h"
+#include "platform/qt/qt_text.h"
 
 namespace tavrelo {
 namespace {
@@ -250,6 +255,47 @@ TEST_F(ViewerWindowTest, AuditShowsItsFindingsInAWindow) {
     EXPECT_EQ(clean.find("Предупреждение"), std::string::npos);
     EXPECT_EQ(clean, "Проверено документов: 5. Предупреждений нет.\n");
     viewer.AuditWindow()->close();
+}
+
+TEST_F(ViewerWindowTest, TapeCheckWindowStandsOverTheViewerWithEveryFindingWhole) {
+    ViewerWindow& viewer = OpenTape();
+    viewer.AuditButton->click();
+    LinesWindow& audit = *viewer.AuditWindow();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QPoint off = audit.frameGeometry().center() - viewer.frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 1) << off.x() << "," << off.y();
+
+    // Resizable, and each finding can be scrolled to its end: the widest is wider than the
+    // window.
+    EXPECT_LT(audit.minimumSize().width(), audit.maximumSize().width());
+    EXPECT_LT(audit.minimumSize().height(), audit.maximumSize().height());
+    audit.resize(500, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(audit.size(), QSize(500, 300));
+    LineListBox& list = *audit.ListBox1;
+    const std::vector<std::string> findings = list.Items().lines();
+    const QFontMetrics metrics(list.font());
+    int widest = 0;
+    for (const std::string& line : findings) {
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(line)));
+    }
+    ASSERT_GT(widest, list.viewport()->width());
+    EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), widest);
+
+    // Copied and saved whole: Windows-1251, CR LF.
+    EXPECT_EQ(audit.CopyButton->text(), U("Копировать"));
+    audit.CopyButton->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), Utf8Lines(findings));
+    ui_.save_answer = folder_.path() / "findings";
+    audit.SaveButton->click();
+    ASSERT_EQ(ui_.save_requests.size(), 1u);
+    EXPECT_EQ(ui_.save_requests[0].filter, "*.txt");
+    EXPECT_EQ(ReadFile(folder_.path() / "findings.txt"), JoinLines(findings, "\r\n"));
+    ui_.save_answer = folder_.path() / "no-such-folder" / "findings.txt";
+    audit.SaveButton->click();
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0], "Не удалось записать файл " + ui_.save_answer->string() + "!");
+    audit.close();
 }
 
 TEST_F(ViewerWindowTest, JumpsToTheWholeDocumentOfANumber) {
