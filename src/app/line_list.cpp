@@ -157,7 +157,7 @@ void LineListBox::EnableTextFunctions(UiServices& ui) {
 
 void LineListBox::Find() {
     const std::optional<std::string> text =
-        ui_->AskText(Cp("Поиск"), Cp("Найти:"), ToCp1251(search_text_));
+        ui_->AskText(Cp("Поиск"), Cp("Найти:"), ToCp1251(search_text_), Cp("Найти"));
     if (!text || text->empty()) return;
     search_text_ = ToQString(*text);
     Search(true);
@@ -184,8 +184,9 @@ void LineListBox::Search(bool forward) {
 }
 
 void LineListBox::Jump() {
-    const std::optional<UiServices::ChoiceAndText> answer = ui_->AskChoiceAndText(
-        Cp("Переход к номеру"), Cp("Номер"), {Cp("Чек №"), Cp("Z-отчет №"), Cp("Документ (DI) №")});
+    const std::optional<UiServices::ChoiceAndText> answer =
+        ui_->AskChoiceAndText(Cp("Переход к номеру"), Cp("Номер"),
+                              {Cp("Чек №"), Cp("Z-отчет №"), Cp("Документ (DI) №")}, Cp("Перейти"));
     if (!answer) return;
     long long number = 0;
     try {

@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "app/desktop.h"
+#include "app/qt_translation.h"
 #include "app/unhandled_error.h"
 #include "platform/qt/qt_ui_services.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     // The program ends when the main window closes, not when its last visible window does
     // (the progress window may be the only one for a moment).
     QApplication::setQuitOnLastWindowClosed(false);
+    const std::unique_ptr<QTranslator> qt_russian = tavrelo::LoadQtRussian();
+    if (qt_russian) QApplication::installTranslator(qt_russian.get());
 
     tavrelo::QtUiServices ui;
     try {

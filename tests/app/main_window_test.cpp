@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QTimer>
 
 #include "app/desktop.h"
+#include "app/qt_translation.h"
 #include "app/unhandled_error.h"
 #include "common/atomic_file.h"
 #include "common/errors.h"
@@ -209,6 +212,19 @@ TEST_F(MainWindowTest, WindowsStandCentredOnTheScreenWithTheirRealSize) {
     }
     // The main window's own size, not the size of a window not yet laid out.
     EXPECT_EQ(desktop.Form3().width(), 541);
+}
+
+TEST_F(MainWindowTest, QtsOwnDialogsSpeakRussianWhereTheTranslationIsInstalled) {
+    const QString file =
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
+    if (!QFileInfo::exists(file)) GTEST_SKIP() << "no " << file.toStdString();
+    const std::unique_ptr<QTranslator> russian = LoadQtRussian();
+    ASSERT_NE(russian, nullptr);
+    QCoreApplication::installTranslator(russian.get());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), U("Сохранить как"));
+    EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"),
+              U("Просмотр печати"));
+    QCoreApplication::removeTranslator(russian.get());
 }
 
 TEST_F(MainWindowTest, ErrorsEscapingAHandlerAreShownAndTheProgramGoesOn) {

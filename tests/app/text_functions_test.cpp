@@ -111,6 +111,7 @@ TEST_F(TextFunctionsTest, FindThenNextAndPrevious) {
     ui_.text_answer = "ХЛІБ";
     box_.FindAction->trigger();
     EXPECT_EQ(ui_.questions.back(), "Поиск|Найти:|");
+    EXPECT_EQ(ui_.accept_buttons.back(), "Найти");
     EXPECT_EQ(Current(), 0);
     box_.FindNextAction->trigger();
     EXPECT_EQ(Current(), 5);
@@ -141,6 +142,7 @@ TEST_F(TextFunctionsTest, JumpByReceiptAndZReportNumber) {
     ui_.choice_answer = {0, " 140 "};
     box_.JumpAction->trigger();
     EXPECT_EQ(ui_.questions.back(), "Переход к номеру|Номер|Чек №|Z-отчет №|Документ (DI) №");
+    EXPECT_EQ(ui_.accept_buttons.back(), "Перейти");
     EXPECT_EQ(Current(), 6);
     ui_.choice_answer = {1, "52"};
     box_.JumpAction->trigger();

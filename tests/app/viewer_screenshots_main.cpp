@@ -30,12 +30,13 @@ class SilentUi final : public tavrelo::UiServices {
     std::optional<std::filesystem::path> ChooseOpenFile(std::string_view) override {
         return std::nullopt;
     }
-    std::optional<std::string> AskText(std::string_view, std::string_view,
+    std::optional<std::string> AskText(std::string_view, std::string_view, std::string_view,
                                        std::string_view) override {
         return std::nullopt;
     }
     std::optional<ChoiceAndText> AskChoiceAndText(std::string_view, std::string_view,
-                                                  const std::vector<std::string>&) override {
+                                                  const std::vector<std::string>&,
+                                                  std::string_view) override {
         return std::nullopt;
     }
     bool Print(const std::function<void(QPrinter&)>&) override { return false; }
