@@ -31,12 +31,13 @@ LinesWindow::LinesWindow(UiServices& ui, const QString& title, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &QWidget::close);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 0, 8, 8);
     buttons->addWidget(CopyButton);
     buttons->addWidget(SaveButton);
     buttons->addStretch();
     buttons->addWidget(Button1);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 8, 8);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ListBox1, 1);
     layout->addLayout(buttons);
     setMinimumSize(360, 180);
