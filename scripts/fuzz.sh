@@ -16,9 +16,9 @@ all_targets=(parse_render register_request register_tape numbers formatting repl
 targets=("${@:-${all_targets[@]}}")
 
 "$root/scripts/setup.sh"
-if [[ ! -f "$build/build.ninja" ]]; then
+if [[ ! -f "$build/build.ninja" ]] || ! grep -q '^TAVRELO_WERROR:BOOL=ON' "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DTAVRELO_FUZZ=ON >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DTAVRELO_FUZZ=ON -DTAVRELO_WERROR=ON >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target fuzz_targets
 

@@ -7,10 +7,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TAVRELO_ASAN_BUILD_DIR:-$root/build-asan}
 
 "$root/scripts/setup.sh"
-if [[ ! -f "$build/build.ninja" ]]; then
+if [[ ! -f "$build/build.ninja" ]] || ! grep -q '^TAVRELO_WERROR:BOOL=ON' "$build/CMakeCache.txt"; then
   # -O1 with line tables: enough for readable reports, and the build is CI's longest stage.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DTAVRELO_SANITIZE=ON -DTAVRELO_BUILD_BENCH=OFF "$@" >/dev/null
+    -DTAVRELO_SANITIZE=ON -DTAVRELO_BUILD_BENCH=OFF -DTAVRELO_WERROR=ON "$@" >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)"
 

@@ -15,7 +15,8 @@ build=${TAVRELO_BUILD_DIR:-$root/build}
 out=$root/docs
 
 if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRELO_WERROR=ON \
+    >/dev/null
 fi
 cmake --build "$build" --target tavrelo-register app_screenshots -j 2 >/dev/null
 

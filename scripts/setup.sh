@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Tavrelo need.
+# Installs the Debian packages that building, testing, packaging and running Tavrelo need.
 # Idempotent: apt-get runs only when a package is missing.
 set -euo pipefail
 
@@ -16,6 +16,13 @@ packages=(
   fonts-dejavu-core fonts-liberation
   locales
   clang libclang-rt-14-dev
+  clang-format
+  # Noto Sans Mono is a monospace font that Qt does not report as fixed-pitch: with it installed
+  # the tests prove that the tape font never depends on what happens to be installed.
+  fonts-noto-mono
+  # The package: man pages from --help, cpack's dependency scan, checks of the desktop entry,
+  # and scripts/icons.sh's rendering of the icon.
+  help2man dpkg-dev file desktop-file-utils librsvg2-bin
 )
 
 missing=()

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <algorithm>
@@ -289,15 +291,68 @@ void LineListBox::PrintLines(bool preview) {
     if (failed) ui_->ShowMessage(Cp("Не удалось напечатать документы!"));
 }
 
-QFont TapeFont() {
-    const QString courier = QStringLiteral("Courier New");
-    if (QFontDatabase::families().contains(courier, Qt::CaseInsensitive)) {
-        QFont font(courier);
-        font.setPointSize(10);
-        font.setStyleHint(QFont::TypeWriter);
-        return font;
+QString TapeFontFamily(const QStringList& families,
+                       const std::function<bool(const QString&)>& fixed_pitch) {
+    // Courier New is the tape's own font; Liberation Mono has its metrics.
+    static const QLatin1String kPreferred[] = {QLatin1String("Courier New"),
+                                               QLatin1String("Liberation Mono"),
+                                               QLatin1String("DejaVu Sans Mono")};
+    for (const QLatin1String preferred : kPreferred) {
+        for (const QString& family : families) {
+            // A family installed from several foundries is listed as "Name [Foundry]".
+            const QString name = family.section(QLatin1String(" ["), 0, 0);
+            if (name.compare(preferred, Qt::CaseInsensitive) == 0 && fixed_pitch(family)) {
+                return family;
+            }
+        }
     }
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const QString& family : families) {
+        if (fixed_pitch(family)) return family;
+    }
+    return {};
+}
+
+QString Cp1251Repertoire() {
+    std::string bytes;
+    for (int c = 0x20; c <= 0xFF; ++c) {
+        // Not the control character 0x7F, the unassigned 0x98 or the soft hyphen, never shown.
+        if (c != 0x7F && c != 0x98 && c != 0xAD) bytes += static_cast<char>(c);
+    }
+    return ToQString(bytes);
+}
+
+namespace {
+
+bool FitsTapeRow(const QFont& font, int row_height) {
+    const QFontMetricsF metrics(font);
+    const qreal line = metrics.ascent() + metrics.descent();
+    if (line > row_height) return false;
+    // Accented capitals (Й, Ї, Ё) reach above the ascent of many fonts, and the row cuts what
+    // leaves it. The list centres the line in the row.
+    static const QString repertoire = Cp1251Repertoire();
+    const QRectF ink = metrics.tightBoundingRect(repertoire);
+    const qreal baseline = (row_height - qRound(line)) / 2 + metrics.ascent();
+    return baseline + ink.top() >= 0 && baseline + ink.bottom() <= row_height;
+}
+
+}  // namespace
+
+QFont TapeFont(int row_height) {
+    // For the last resort the system's own fixed font comes first, then the rest.
+    QStringList families = QFontDatabase::families();
+    families.prepend(QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
+    const QString family = TapeFontFamily(families, [](const QString& name) {
+        return !QFontDatabase::isPrivateFamily(name) && QFontDatabase::isFixedPitch(name);
+    });
+    QFont font =
+        family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(family);
+    font.setStyleHint(QFont::TypeWriter);
+    // The largest pixel size that fits; pixels, not points, as the row is.
+    for (int pixels = row_height; pixels > 1; --pixels) {
+        font.setPixelSize(pixels);
+        if (FitsTapeRow(font, row_height)) break;
+    }
+    return font;
 }
 
 }  // namespace tavrelo

@@ -2,7 +2,9 @@
 
 #include <QAbstractListModel>
 #include <QAction>
+#include <QFont>
 #include <QListView>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <optional>
@@ -118,7 +120,22 @@ class LineListBox : public QListView {
     QString search_text_;
 };
 
-// Courier New where it is installed, otherwise the system's fixed-pitch font.
-QFont TapeFont();
+// Pixels of one row of the display lists.
+inline constexpr int kTapeRowHeight = 14;
+
+// The tape is laid out in columns and reads right only in a fixed-pitch font, whatever the
+// machine has installed: the first of "Courier New", "Liberation Mono" and "DejaVu Sans Mono"
+// that is installed and fixed-pitch, otherwise any fixed-pitch family. Of the largest pixel size
+// whose lines fit rows of `row_height` pixels, the line (ascent and descent) and the ink of
+// every character of Cp1251Repertoire(): no glyph is cut off.
+QFont TapeFont(int row_height = kTapeRowHeight);
+
+// Every visible character a Windows-1251 line can hold.
+QString Cp1251Repertoire();
+
+// The family TapeFont takes from `families` (installed, in order of preference for the last
+// resort), given which of them are fixed-pitch; empty when none is.
+QString TapeFontFamily(const QStringList& families,
+                       const std::function<bool(const QString&)>& fixed_pitch);
 
 }  // namespace tavrelo

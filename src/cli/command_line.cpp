@@ -3,14 +3,17 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "cli/exit_status.h"
+#include "tavrelo_version.h"
 
 namespace tavrelo::cli {
 
 int CommandLine::Run(int argc, char** argv) {
     CLI::App app("Renders the electronic control tape of the fiscal register as tape text.",
                  "tavrelo-cli");
+    app.set_version_flag("--version", std::string("tavrelo-cli ") + kVersion);
     app.require_subcommand(1);
     app.footer(kExitStatusHelp);
     for (const auto& command : commands_) {

@@ -66,7 +66,12 @@ void WriteFileAtomically(const std::filesystem::path& path,
                          std::span<const std::string_view> pieces) {
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    TemporaryFile tmp((folder / ("." + path.filename().string() + ".XXXXXX")).string());
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap (-Wrestrict) in
+    // "." + std::string, which prepends into the temporary.
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".XXXXXX";
+    TemporaryFile tmp((folder / name).string());
     if (tmp.fd() < 0) Fail(path, "create temporary file", errno);
 
     // mkstemp creates the file for the owner only; give it the usual mode of a new file.

@@ -79,9 +79,12 @@ std::string HundredthsText(std::int64_t hundredths) {
     // Through unsigned, so that the most negative value has a magnitude too.
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(hundredths)
                                              : static_cast<std::uint64_t>(hundredths);
-    std::string cents = std::to_string(magnitude % 100);
-    if (cents.size() < 2) cents.insert(0, "0");
-    return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + cents;
+    const std::string cents = std::to_string(magnitude % 100);
+    std::string text = negative ? "-" : "";
+    text += std::to_string(magnitude / 100);
+    text += cents.size() < 2 ? ".0" : ".";
+    text += cents;
+    return text;
 }
 
 std::optional<std::string> IsoTimestamp(std::string_view digits) {

@@ -78,7 +78,10 @@ std::string IntegerDigits(Binary b) {
 std::string ExponentForm(bool negative, const std::string& significand, int exponent) {
     std::string out = negative ? "-" : "";
     out += significand[0];
-    if (significand.size() > 1) out += "." + significand.substr(1);
+    if (significand.size() > 1) {
+        out += '.';
+        out.append(significand, 1);
+    }
     out += exponent < 0 ? "E-" : "E+";
     const int magnitude = exponent < 0 ? -exponent : exponent;
     if (magnitude < 10) out += '0';
@@ -99,7 +102,8 @@ std::string LargeValue(bool negative, Binary b, int precision) {
         if (i >= 0) {
             ++kept[i];
         } else {
-            kept = "1" + kept.substr(0, precision - 1);
+            // Nines only: they round up to a one and zeros, a power of ten higher.
+            kept[0] = '1';
             ++exponent;
         }
     }
@@ -149,7 +153,9 @@ std::string FormatFixed(long double value, int precision, int decimals) {
     const u128 whole = rounded / unit;
     if (whole >= limit) {
         // Rounding carried into a digit beyond the precision: the value is exactly 10^precision.
-        return ExponentForm(negative, "1" + std::string(precision - 1, '0'), precision);
+        std::string one(precision, '0');
+        one[0] = '1';
+        return ExponentForm(negative, one, precision);
     }
     std::string out = negative && rounded != 0 ? "-" : "";
     out += DecimalText(whole);

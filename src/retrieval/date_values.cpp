@@ -66,7 +66,11 @@ time_e time_e::FromText(std::string_view text) {
 
 std::string time_e::CommandText() const { return TwoDigits(hour) + ";" + TwoDigits(minute) + ";"; }
 
-std::string TwoDigits(int value) { return (value <= 9 ? "0" : "") + IntToText(value); }
+std::string TwoDigits(int value) {
+    std::string text = value <= 9 ? "0" : "";
+    text += IntToText(value);
+    return text;
+}
 
 std::string NumberRangeDataText(const ShortDate& start_date, const time_e& start_time,
                                 const ShortDate& end_date, const time_e& end_time) {

@@ -67,7 +67,10 @@ class RecordingUi : public UiServices {
                                                   const std::vector<std::string>& items,
                                                   std::string_view accept) override {
         std::string question = Cp1251ToUtf8(title) + "|" + Cp1251ToUtf8(prompt);
-        for (const std::string& item : items) question += "|" + Cp1251ToUtf8(item);
+        for (const std::string& item : items) {
+            question += '|';
+            question += Cp1251ToUtf8(item);
+        }
         questions.push_back(question);
         accept_buttons.push_back(Cp1251ToUtf8(accept));
         if (!choice_answer) return std::nullopt;

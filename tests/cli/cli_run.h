@@ -30,7 +30,10 @@ inline CliOutcome RunCli(const std::string& cli, const std::filesystem::path& fo
                          const std::vector<std::string>& args,
                          const std::string& stdout_path = {}) {
     std::string command = "cd " + ShellQuote(folder.string()) + " && " + ShellQuote(cli);
-    for (const auto& arg : args) command += " " + ShellQuote(arg);
+    for (const auto& arg : args) {
+        command += ' ';
+        command += ShellQuote(arg);
+    }
     const std::string out = stdout_path.empty() ? (folder / "stdout").string() : stdout_path;
     command += " >" + ShellQuote(out) + " 2>" + ShellQuote((folder / "stderr").string());
     const int raw = std::system(command.c_str());

@@ -10,6 +10,7 @@
 #include "cli/cli_run.h"
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
+#include "tavrelo_version.h"
 
 namespace tavrelo {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(RenderCommand, OutputThatCannotBeWritten) {
     EXPECT_NE(run.err.find("out.txt"), std::string::npos) << run.err;
 }
 
-TEST_F(RenderCommand, UsageErrorsAndHelp) {
+TEST_F(RenderCommand, UsageErrorsHelpAndVersion) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {},
              {"render"},
@@ -173,6 +174,9 @@ TEST_F(RenderCommand, UsageErrorsAndHelp) {
     EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
     EXPECT_NE(help.out.find("5  output cannot be written"), std::string::npos);
     EXPECT_EQ(Run({"--help"}).status, 0);
+    const Outcome version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("tavrelo-cli ") + kVersion + "\n");
 }
 
 }  // namespace

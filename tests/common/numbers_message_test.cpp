@@ -52,8 +52,9 @@ TEST(NumberMessages, LongTextsAreQuotedByTheirFirstBytesAndLength) {
     };
     for (const auto& c : cases) {
         const std::string message = MessageOf([&] { c.parser.parse(c.text); });
-        EXPECT_EQ(message, "'" + c.text.substr(0, 64) + "...' (" + std::to_string(c.text.size()) +
-                               " bytes)" + c.reason)
+        const std::string head = c.text.substr(0, 64);
+        EXPECT_EQ(message,
+                  "'" + head + "...' (" + std::to_string(c.text.size()) + " bytes)" + c.reason)
             << c.parser.name << " of " << c.text.size() << " bytes";
     }
 }
@@ -61,13 +62,14 @@ TEST(NumberMessages, LongTextsAreQuotedByTheirFirstBytesAndLength) {
 TEST(NumberMessages, TextsUpTo64BytesAreQuotedWhole) {
     const std::string at_limit = std::string(63, '1') + "x";
     const std::string one_more = std::string(64, '1') + "x";
+    const std::string one_more_head = one_more.substr(0, 64);
     for (const Parser& p : kParsers) {
         const std::string reason = std::string(p.name) == "ParseFloat"
                                        ? " is not a valid floating point value"
                                        : " is not a valid integer value";
         EXPECT_EQ(MessageOf([&] { p.parse(at_limit); }), "'" + at_limit + "'" + reason) << p.name;
         EXPECT_EQ(MessageOf([&] { p.parse(one_more); }),
-                  "'" + one_more.substr(0, 64) + "...' (65 bytes)" + reason)
+                  "'" + one_more_head + "...' (65 bytes)" + reason)
             << p.name;
         EXPECT_EQ(MessageOf([&] { p.parse(""); }), "''" + reason) << p.name;
     }

@@ -426,7 +426,7 @@ void IniValues(Bytes data) {
                "the file reads other than its text");
     }
     names.push_back({"Fuzz", "Key"});
-    const std::string value = "v" + std::to_string(text.size());
+    const std::string value = 'v' + std::to_string(text.size());
     for (const IniName& name : names) {
         const std::string changed = SetIniValue(text, name.section, name.key, value);
         Expect(FindIniValue(changed, name.section, name.key) == value, "a set value is not read");

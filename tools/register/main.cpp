@@ -12,6 +12,7 @@
 #include "register/generator.h"
 #include "register/register_server.h"
 #include "register/tape.h"
+#include "tavrelo_version.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
         "request). Where several name the same request, the first of --close-at, --no-reply, "
         "--short-reply, --oversized-reply, --split-reply applies; --delay-ms adds to all."};
     app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", std::string("tavrelo-register ") + tavrelo::kVersion,
+                         "Print the version and exit");
 
     std::string tape_file;
     std::string listen = "127.0.0.1:34949";

@@ -15,7 +15,8 @@ bool IsNameEnd(char c) {
 
 // Position of the next start tag `<name` (followed by blank, '>' or '/') at or after `from`.
 std::size_t FindStartTag(std::string_view text, std::string_view name, std::size_t from) {
-    const std::string open = "<" + std::string(name);
+    std::string open = "<";
+    open += name;
     for (std::size_t at = text.find(open, from); at != std::string_view::npos;
          at = text.find(open, at + 1)) {
         const std::size_t next = at + open.size();
