@@ -64,7 +64,8 @@ std::string NumberPlaceholders(std::string_view sql) {
             quote = c;
             out += c;
         } else if (c == '?') {
-            out += "$" + std::to_string(next++);
+            out += '$';
+            out += std::to_string(next++);
         } else {
             out += c;
         }
