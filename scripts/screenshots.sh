@@ -3,9 +3,11 @@
 # windows under Xvfb against it, connects, requests documents 8 to 12 and saves
 #   docs/screenshot-main.png     the main window, connected
 #   docs/screenshot-request.png  the request window showing the rendered documents
-# and then, drawn offscreen from data/tape-8-12.xml,
-#   docs/screenshot-viewer.png   the tape viewer
-#   docs/screenshot-audit.png    the viewer's tape check
+#   docs/screenshot-preview.png  the print preview of that text
+#   docs/screenshot-viewer.png   the tape viewer with the sample tape
+#   docs/screenshot-audit.png    its tape check
+# The same pictures at every run on the same machine (fonts and Qt's translations are the
+# machine's): fixed dates in the request window, no blinking cursor.
 # Builds what it needs into build/ (or $TAVRELO_BUILD_DIR) first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -16,7 +18,7 @@ if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRELO_WERROR=ON \
     >/dev/null
 fi
-cmake --build "$build" --target tavrelo-register app_screenshots viewer_screenshots -j 2 >/dev/null
+cmake --build "$build" --target tavrelo-register app_screenshots -j 2 >/dev/null
 
 work=$(mktemp -d)
 register_pid=
@@ -44,7 +46,7 @@ fi
 
 # The windows start in a folder of their own, with a configuration pointing at the emulator.
 printf '[Connection]\r\nIPAddres=127.0.0.1\r\n[Property]\r\nID=\r\n' >"$work/Tavrelo.ini"
+cp "$root/data/tape-8-12.xml" "$work/"
 mkdir -p "$out"
 (cd "$work" && QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$build/tests/app/app_screenshots" "$port" "$out" 8 12)
-(cd "$root" && QT_QPA_PLATFORM=offscreen "$build/tests/app/viewer_screenshots" data/tape-8-12.xml "$out")

@@ -11,7 +11,7 @@ packages=(
   libcli11-dev
   nlohmann-json3-dev
   libsqlite3-dev libpq-dev postgresql
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   xvfb xauth
   fonts-dejavu-core fonts-liberation
   locales

@@ -1,5 +1,7 @@
 #include "app/desktop.h"
 
+#include <QApplication>
+
 #include "platform/net/posix_stream_socket.h"
 
 namespace tavrelo {
@@ -30,6 +32,17 @@ void Desktop::ConnectWindows() {
         form3_->ConnectionLost(message);
         form53_->RequestClose();
     };
+}
+
+int Desktop::Run() {
+    // Exits the loop directly: Qt's quit would first ask every window to close, and a window
+    // that refuses would keep the program running with no main window.
+    form3_->OnClosed = [] { QCoreApplication::exit(0); };
+    form3_->show();
+    form3_->activateWindow();
+    const int code = QApplication::exec();
+    form3_->OnClosed = nullptr;
+    return code;
 }
 
 // Destroyed in the reverse order of creation; the About window is a child of the main window

@@ -25,6 +25,11 @@ class Desktop {
                      std::unique_ptr<StreamSocket> socket = nullptr);
     ~Desktop();
 
+    // Start-up: shows the main window and runs the message loop until the program ends, which
+    // closing the main window does (after a handshake that was waiting has returned). Returns
+    // the loop's exit code.
+    int Run();
+
     TForm3& Form3() { return *form3_; }
     TForm54& Form54() { return *form54_; }
     TForm53& Form53() { return *form53_; }

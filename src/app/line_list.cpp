@@ -1,10 +1,12 @@
 #include "app/line_list.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "app/tape_print.h"
@@ -19,19 +21,33 @@
 namespace tavrelo {
 namespace {
 
+// One height for every row. With uniform item sizes the view asks one row for its size and
+// takes that width for all, so the width given is that of the widest line: every line can then
+// be scrolled to its end.
 class FixedHeightDelegate : public QStyledItemDelegate {
   public:
-    FixedHeightDelegate(int height, QObject* parent)
-        : QStyledItemDelegate(parent), height_(height) {}
+    FixedHeightDelegate(int height, const LineListModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), height_(height), model_(model) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(height_);
-        return size;
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+        const int width = QFontMetrics(item.font).horizontalAdvance(model_.WidestText());
+        return {width + 2 * margin, height_};
     }
 
   private:
     int height_;
+    const LineListModel& model_;
 };
+
+// The length of `line` without the blanks at its end (the tape's padding).
+std::size_t ShownLength(const std::string& line) {
+    const std::size_t end = line.find_last_not_of(' ');
+    return end == std::string::npos ? 0 : end + 1;
+}
 
 }  // namespace
 
@@ -45,17 +61,48 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     return ToQString(lines_[static_cast<std::size_t>(index.row())]);
 }
 
-void LineListModel::SetLines(std::vector<std::string> lines) {
+void LineListModel::SetLines(std::vector<std::string> lines, std::vector<DocumentRows> documents) {
     beginResetModel();
     lines_ = std::move(lines);
+    documents_ = std::move(documents);
+    widest_row_ = -1;
+    widest_length_ = 0;
+    for (std::size_t row = 0; row < lines_.size(); ++row) NoteWidth(row);
     endResetModel();
+}
+
+void LineListModel::NoteWidth(std::size_t row) {
+    const std::size_t length = ShownLength(lines_[row]);
+    if (widest_row_ >= 0 && length <= widest_length_) return;
+    widest_row_ = static_cast<int>(row);
+    widest_length_ = length;
+}
+
+QString LineListModel::WidestText() const {
+    if (widest_row_ < 0) return {};
+    const std::string& line = lines_[static_cast<std::size_t>(widest_row_)];
+    return ToQString(std::string_view(line).substr(0, widest_length_));
+}
+
+std::optional<DocumentRows> LineListModel::DocumentAt(int row) const {
+    const auto after =
+        std::upper_bound(documents_.begin(), documents_.end(), row,
+                         [](int r, const DocumentRows& document) { return r < document.first; });
+    if (after == documents_.begin()) return std::nullopt;
+    const DocumentRows& document = *std::prev(after);
+    if (row >= document.first + document.count) return std::nullopt;
+    return document;
 }
 
 void LineListModel::Append(std::string line) {
     const int row = rowCount();
+    const int widest = widest_row_;
     beginInsertRows({}, row, row);
     lines_.push_back(std::move(line));
+    NoteWidth(lines_.size() - 1);
     endInsertRows();
+    // The view keeps the row size it asked for; a wider line makes it ask again.
+    if (widest_row_ != widest) emit layoutChanged();
 }
 
 void LineListModel::Clear() { SetLines({}); }
@@ -64,11 +111,18 @@ LineListBox::LineListBox(int item_height, QWidget* parent)
     : QListView(parent), model_(new LineListModel(this)) {
     setModel(model_);
     setUniformItemSizes(true);
-    setItemDelegate(new FixedHeightDelegate(item_height, this));
+    setItemDelegate(new FixedHeightDelegate(item_height, *model_, this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextElideMode(Qt::ElideNone);
+}
+
+void LineListBox::ShowText(std::vector<std::string> lines, std::vector<DocumentRows> documents) {
+    model_->SetLines(std::move(lines), std::move(documents));
+    // The view keeps its scroll position over a new model; the new text starts at its top.
+    scrollToTop();
+    horizontalScrollBar()->setValue(0);
 }
 
 QAction* LineListBox::AddAction(const char* text, const QKeySequence& shortcut,
@@ -105,7 +159,7 @@ void LineListBox::EnableTextFunctions(UiServices& ui) {
 
 void LineListBox::Find() {
     const std::optional<std::string> text =
-        ui_->AskText(Cp("Поиск"), Cp("Найти:"), ToCp1251(search_text_));
+        ui_->AskText(Cp("Поиск"), Cp("Найти:"), ToCp1251(search_text_), Cp("Найти"));
     if (!text || text->empty()) return;
     search_text_ = ToQString(*text);
     Search(true);
@@ -132,8 +186,9 @@ void LineListBox::Search(bool forward) {
 }
 
 void LineListBox::Jump() {
-    const std::optional<UiServices::ChoiceAndText> answer = ui_->AskChoiceAndText(
-        Cp("Переход к номеру"), Cp("Номер"), {Cp("Чек №"), Cp("Z-отчет №"), Cp("Документ (DI) №")});
+    const std::optional<UiServices::ChoiceAndText> answer =
+        ui_->AskChoiceAndText(Cp("Переход к номеру"), Cp("Номер"),
+                              {Cp("Чек №"), Cp("Z-отчет №"), Cp("Документ (DI) №")}, Cp("Перейти"));
     if (!answer) return;
     long long number = 0;
     try {
@@ -161,20 +216,29 @@ void LineListBox::Jump() {
                          Cp(" среди показанных не найден!"));
         return;
     }
-    SelectRow(*row);
+    SelectDocumentAt(*row);
 }
 
-void LineListBox::SelectRow(int row) {
-    const QModelIndex index = model_->index(row, 0);
+void LineListBox::SelectRow(int row) { SelectRows(row, row); }
+
+void LineListBox::SelectDocumentAt(int row) {
+    const std::optional<DocumentRows> document = model_->DocumentAt(row);
+    if (!document) return SelectRow(row);
+    SelectRows(document->first, document->first + document->count - 1);
+}
+
+void LineListBox::SelectRows(int first, int last) {
+    const QModelIndex top = model_->index(first, 0);
     // The view reads the keys held down when the current row changes: with Shift+F3 it would
-    // extend the selection from the old row. As a single selection the found row becomes the
-    // only one selected and the start of the next Shift selection.
+    // extend the selection from the old row. As a single selection the first row becomes the
+    // current one and the start of the next Shift selection.
     const SelectionMode mode = selectionMode();
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setCurrentIndex(index);
-    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    setCurrentIndex(top);
     setSelectionMode(mode);
-    scrollTo(index, QAbstractItemView::PositionAtTop);
+    selectionModel()->select(QItemSelection(top, model_->index(last, 0)),
+                             QItemSelectionModel::ClearAndSelect);
+    scrollTo(top, QAbstractItemView::PositionAtTop);
 }
 
 std::vector<int> LineListBox::SelectedRows() const {

@@ -15,6 +15,12 @@ namespace tavrelo {
 
 class UiServices;
 
+// The rows one document of a display takes.
+struct DocumentRows {
+    int first = 0;
+    int count = 0;
+};
+
 // The lines of a list box, held as Windows-1251 text and converted only when a line is shown,
 // so that filling a million lines costs one move and scrolling converts only the visible ones.
 class LineListModel : public QAbstractListModel {
@@ -25,12 +31,26 @@ class LineListModel : public QAbstractListModel {
     QVariant data(const QModelIndex& index, int role) const override;
 
     const std::vector<std::string>& lines() const { return lines_; }
-    void SetLines(std::vector<std::string> lines);
+    // `documents` names the rows of each document among the lines, when they are documents.
+    void SetLines(std::vector<std::string> lines, std::vector<DocumentRows> documents = {});
+    // A line after the documents, belonging to none.
     void Append(std::string line);
     void Clear();
 
+    // The longest line without its trailing blanks; the display is as wide as it.
+    QString WidestText() const;
+
+    const std::vector<DocumentRows>& documents() const { return documents_; }
+    // The document `row` belongs to, if any.
+    std::optional<DocumentRows> DocumentAt(int row) const;
+
   private:
+    void NoteWidth(std::size_t row);
+
     std::vector<std::string> lines_;
+    std::vector<DocumentRows> documents_;  // in the order of their rows
+    int widest_row_ = -1;
+    std::size_t widest_length_ = 0;
 };
 
 // A list box over a LineListModel: one uniform row height, no per-row widgets.
@@ -40,6 +60,9 @@ class LineListBox : public QListView {
 
     LineListModel& Items() { return *model_; }
     const LineListModel& Items() const { return *model_; }
+
+    // Shows new text from its first line, nothing selected.
+    void ShowText(std::vector<std::string> lines, std::vector<DocumentRows> documents = {});
 
     // Gives the display of documents its reading functions, in its context menu and as
     // shortcuts: find (Ctrl+F, next F3, previous Shift+F3), jump to a number (Ctrl+G), copy of
@@ -64,7 +87,8 @@ class LineListBox : public QListView {
     // Selects the next (previous) line holding the text last asked for; asks when none was.
     void FindNext();
     void FindPrevious();
-    // Asks for a receipt, Z-report or document number and selects the line showing it.
+    // Asks for a receipt, Z-report or document number and selects that document, its first line
+    // (the header) at the top; a line that belongs to no document is selected alone.
     void Jump();
     // The selected lines, in display order, one per line, to the clipboard.
     void CopySelection();
@@ -74,6 +98,9 @@ class LineListBox : public QListView {
 
     // Makes `row` the current and only selected row and scrolls to it.
     void SelectRow(int row);
+    // Selects the document `row` belongs to and scrolls its first row to the top; `row` alone
+    // when it belongs to none.
+    void SelectDocumentAt(int row);
     std::vector<int> SelectedRows() const;
     // The selected lines as text, each followed by a line break.
     QString SelectedText() const;
@@ -84,6 +111,8 @@ class LineListBox : public QListView {
 
   private:
     void Search(bool forward);
+    // Rows `first` to `last` selected, `first` current and scrolled to the top.
+    void SelectRows(int first, int last);
     QAction* AddAction(const char* text, const QKeySequence& shortcut, std::function<void()> run);
 
     LineListModel* model_;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/desktop.h"
+#include "app/qt_translation.h"
 #include "app/unhandled_error.h"
 #include "platform/qt/qt_ui_services.h"
 #include "tavrelo_version.h"
@@ -19,14 +20,13 @@ int main(int argc, char** argv) {
     // The program ends when the main window closes, not when its last visible window does
     // (the progress window may be the only one for a moment).
     QApplication::setQuitOnLastWindowClosed(false);
+    const std::unique_ptr<QTranslator> qt_russian = tavrelo::LoadQtRussian();
+    if (qt_russian) QApplication::installTranslator(qt_russian.get());
 
     tavrelo::QtUiServices ui;
     try {
         tavrelo::Desktop desktop(ui);
-        desktop.Form3().OnClosed = [] { QCoreApplication::quit(); };
-        desktop.Form3().show();
-        desktop.Form3().activateWindow();
-        return QApplication::exec();
+        return desktop.Run();
     } catch (...) {
         // An error that escapes the message loop itself is shown, then the program ends.
         tavrelo::ShowUnhandledError(ui, std::current_exception());

@@ -5,6 +5,7 @@
 #include <QLayout>
 
 #include "app/decimal_separator.h"
+#include "app/paint_now.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
 #include "app/wait_window.h"
@@ -156,11 +157,25 @@ void TForm3::Button3Click() {
     // The Wait window pumps messages, so the button stays pressable; a second connect must not
     // start inside the first one.
     if (handshake_running_) return;
-    if (Shape1->BrushColor() == kColorRed) {
-        Connect();
-    } else {
+    if (Shape1->BrushColor() != kColorRed) {
         Disconnect();
+        return;
     }
+    // The main window can be closed while the handshake waits; the program ends once the
+    // handshake has returned, whichever way it returns.
+    try {
+        Connect();
+    } catch (...) {
+        EndIfClosedDuringHandshake();
+        throw;
+    }
+    EndIfClosedDuringHandshake();
+}
+
+void TForm3::EndIfClosedDuringHandshake() {
+    if (!closed_during_handshake_) return;
+    closed_during_handshake_ = false;
+    if (OnClosed) OnClosed();
 }
 
 namespace {
@@ -172,8 +187,8 @@ class WaitWindowObserver final : public HandshakeObserver {
     WaitWindowObserver(TForm5& wait, UiServices& ui) : wait_(wait), ui_(ui) {}
 
     void WaitStarted() override {
-        wait_.show();
-        wait_.repaint();
+        // Painted before the first one-second wait blocks the program.
+        ShowPainted(wait_);
         ui_.ProcessMessages();
     }
     void CountdownChanged(const std::string& text) override {
@@ -205,6 +220,9 @@ void TForm3::Connect() {
     const ConnectOutcome outcome =
         ConnectToRegister(socket_, ToCp1251(Edit1->text()), RegisterPort(), ToCp1251(Edit2->text()),
                           observer, settings_.handshake);
+    // The operator ended the program meanwhile: a message about the connect he abandoned would
+    // stand alone on the screen, with no window of the program behind it.
+    if (closed_during_handshake_) return;
     switch (outcome) {
         case ConnectOutcome::kConnected:
             SetConnectionState(true);
@@ -275,10 +293,21 @@ void TForm3::changeEvent(QEvent* event) {
 }
 
 void TForm3::closeEvent(QCloseEvent* event) {
-    // A handshake still waiting would otherwise hold the program up to four minutes.
-    if (wait_) wait_->WaitAborted = true;
+    // Disabled, the window waits for the modal request window, whose request may be running
+    // with the request window hidden; it cannot be closed then, as with the request window shown.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
     RunHandler(ui_, [this] { FormClose(); });
     event->accept();
+    if (handshake_running_) {
+        // The handshake loop runs below this call; it ends at its next one-second wait, and
+        // the program with it (EndIfClosedDuringHandshake).
+        closed_during_handshake_ = true;
+        if (wait_) wait_->WaitAborted = true;
+        return;
+    }
     if (OnClosed) OnClosed();
 }
 

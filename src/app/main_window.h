@@ -89,8 +89,8 @@ class TForm3 : public QMainWindow {
     std::function<void()> OnShowAbout;  // "О программе..."
     std::function<void()> OnShowRequestWindow;  // "Вывод документов в электронном виде"
 
-    // Told after the window has closed and its configuration is written; start-up ends the
-    // program here.
+    // Told once the window has closed, its configuration is written and a connect that was
+    // waiting for the register has returned; the program ends here.
     std::function<void()> OnClosed;
 
   protected:
@@ -102,6 +102,8 @@ class TForm3 : public QMainWindow {
     void LoadConfiguration();
     void Connect();
     void Disconnect();
+    // Tells OnClosed when the window closed while a connect was waiting.
+    void EndIfClosedDuringHandshake();
 
     UiServices& ui_;
     DesktopSettings settings_;
@@ -109,6 +111,7 @@ class TForm3 : public QMainWindow {
     TForm5* wait_ = nullptr;
     bool activating_ = false;
     bool handshake_running_ = false;
+    bool closed_during_handshake_ = false;
     std::unique_ptr<ViewerWindow> viewer_;
 };
 

@@ -2,9 +2,12 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 
 #include "app/decimal_separator.h"
+#include "app/paint_now.h"
 #include "app/progress_window.h"
+#include "app/shown_tape.h"
 #include "app/tape_search.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
@@ -102,7 +105,7 @@ TForm53::TForm53(UiServices& ui, Exchange& exchange, const std::filesystem::path
     ListBox2->setFont(TapeFont());
     ListBox2->EnableTextFunctions(ui_);
     ListBox2->DocumentLocator = [this](long long di) {
-        return FindDocumentRow(model_, ListBox2->Items().lines(), di);
+        return FindDocumentRow(shown_numbers_, ListBox2->Items().lines(), di);
     };
     auto* separator = new QAction(ListBox2);
     separator->setSeparator(true);
@@ -148,6 +151,9 @@ TForm53::TForm53(UiServices& ui, Exchange& exchange, const std::filesystem::path
     connect(Button5, &QPushButton::clicked, this, [this] { Handle(&TForm53::Button5Click); });
     connect(Button3, &QPushButton::clicked, this, [this] { Handle(&TForm53::Button3Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Handle(&TForm53::Button2Click); });
+
+    for (QLineEdit* edit : {Edit1, Edit2, Edit4, Edit5, Edit6, Edit7})
+        edit->installEventFilter(this);
 
     RunHandler(ui_, [this] { FormCreate(); });
     // Connected after the creation's own selection, which is no operator's change.
@@ -205,6 +211,23 @@ void TForm53::RequestClose() {
     }
 }
 
+bool TForm53::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return QWidget::eventFilter(watched, event);
+    // The button itself is clicked, so its handler runs with its checks; a masked edit that is
+    // not filled would not even report Enter on its own.
+    if (watched == Edit1 || watched == Edit2) {
+        Button1->click();
+        return true;
+    }
+    if (watched == Edit4 || watched == Edit5 || watched == Edit6 || watched == Edit7) {
+        Button4->click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TForm53::closeEvent(QCloseEvent* event) {
     event->accept();
     hide();
@@ -237,8 +260,9 @@ void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, b
         hide();
         progress.setWindowTitle(Ui("ВНИМАНИЕ!!!!"));
         progress.Label1->setText(Ui("ИДЁТ ЗАГРУЗКА ДАННЫХ...."));
-        progress.show();
-        progress.Repaint();
+        // Painted before the first request blocks the program for as long as the register
+        // takes to answer.
+        ShowPainted(progress);
 
         RetrievalStep result;
         try {
@@ -251,12 +275,13 @@ void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, b
         if (result == RetrievalStep::kRan) {
             TapeRenderOptions options;
             options.selector = ItemIndex();
-            CollectedLines display;
+            ShownTape display;
             RenderTape(XmlResponseReader(), retrieval().xml(), model_, control_, options, display);
-            ListBox2->Items().SetLines(std::move(display.lines));
+            shown_numbers_ = ShownDocumentNumbers(model_);
+            ListBox2->ShowText(std::move(display.lines), std::move(display.documents));
         } else if (result == RetrievalStep::kCheckFailed && by_dates) {
-            ListBox2->Items().Clear();
-            ListBox2->Items().Append(DateCheckErrorLine());
+            shown_numbers_.clear();
+            ListBox2->ShowText({DateCheckErrorLine()});
         }
         EndRequest();
     } catch (...) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/line_list.h"
+#include "app/tape_search.h"
 #include "link/exchange.h"
 #include "model/document.h"
 #include "model/vocabulary.h"
@@ -103,6 +104,8 @@ class TForm53 : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter in a number edit presses Button1, in a date or time edit Button4.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Runs a handler of the window; errors escaping it go to the application's display, and a
@@ -126,6 +129,9 @@ class TForm53 : public QWidget {
     TForm4* progress_ = nullptr;
     rq model_;
     control control_;
+    // The numbers of the documents ListBox2 shows; a request that fails clears the model but
+    // leaves the display as it was.
+    std::vector<DocumentNumber> shown_numbers_;
     std::unique_ptr<Observer> observer_;
     std::unique_ptr<Retrieval> retrieval_;
     QEventLoop* modal_loop_ = nullptr;

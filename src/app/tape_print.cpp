@@ -12,6 +12,12 @@
 
 namespace tavrelo {
 
+namespace {
+
+constexpr qreal kPointSize = 10;
+
+}  // namespace
+
 std::vector<QString> PrintedLines(const std::vector<std::string>& lines) {
     std::vector<QString> out;
     out.reserve(lines.size());
@@ -20,15 +26,23 @@ std::vector<QString> PrintedLines(const std::vector<std::string>& lines) {
         qsizetype end = text.size();
         while (end > 0 && text[end - 1] == QLatin1Char(' ')) --end;
         text.truncate(end);
-        if (text.isEmpty()) {
-            out.push_back(text);
-            continue;
-        }
-        for (qsizetype at = 0; at < text.size(); at += kPrintColumns) {
-            out.push_back(text.mid(at, kPrintColumns));
-        }
+        out.push_back(std::move(text));
     }
     return out;
+}
+
+QFont TapePrintFont(const std::vector<QString>& printed, qreal page_width, QPaintDevice& device) {
+    QFont font = TapeFont();
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(kPointSize);
+    const QFontMetricsF metrics(font, &device);
+    const qreal columns = metrics.horizontalAdvance(QString(kPrintColumns, QLatin1Char('0')));
+    qreal widest = columns;
+    for (const QString& text : printed) widest = std::max(widest, metrics.horizontalAdvance(text));
+    const qreal room = std::min(columns, page_width);
+    if (widest > room) font.setPointSizeF(kPointSize * room / widest);
+    return font;
 }
 
 int PaintTape(QPrinter& printer, const std::vector<std::string>& lines) {
@@ -36,15 +50,10 @@ int PaintTape(QPrinter& printer, const std::vector<std::string>& lines) {
     if (!painter.begin(&printer)) {
         throw FileError("Cannot print to " + printer.outputFileName().toStdString());
     }
-    QFont font = TapeFont();
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSizeF(10);
     const QRectF page(QPointF(0, 0),
                       printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    const qreal width =
-        QFontMetricsF(font, &printer).horizontalAdvance(QString(kPrintColumns, QLatin1Char('0')));
-    if (width > page.width()) font.setPointSizeF(10 * page.width() / width);
+    const std::vector<QString> printed = PrintedLines(lines);
+    const QFont font = TapePrintFont(printed, page.width(), printer);
     painter.setFont(font);
     const QFontMetricsF metrics(font, &printer);
     const qreal height = std::max<qreal>(metrics.lineSpacing(), 1);
@@ -52,7 +61,7 @@ int PaintTape(QPrinter& printer, const std::vector<std::string>& lines) {
 
     int pages = 1;
     int on_page = 0;
-    for (const QString& text : PrintedLines(lines)) {
+    for (const QString& text : printed) {
         if (on_page == per_page) {
             printer.newPage();
             ++pages;

@@ -59,14 +59,25 @@ std::optional<int> FindZvitRow(const std::vector<std::string>& lines, long long 
     return std::nullopt;
 }
 
-std::optional<int> FindDocumentRow(rq& model, const std::vector<std::string>& lines, long long di) {
+std::vector<DocumentNumber> ShownDocumentNumbers(rq& model) {
+    std::vector<DocumentNumber> numbers;
     for (int i = 0; i < model.cur(); ++i) {
         dat& doc = model.dat_at(i);
-        if (std::llround(doc.di()) != di) continue;
         if (doc.is_check()) {
-            return FindReceiptRow(lines, std::llround(doc.check_at(0).e().no()));
+            numbers.push_back(
+                {std::llround(doc.di()), false, std::llround(doc.check_at(0).e().no())});
+        } else {
+            numbers.push_back({std::llround(doc.di()), true, TruncToInt32(doc.zvit_at(0).no())});
         }
-        return FindZvitRow(lines, TruncToInt32(doc.zvit_at(0).no()));
+    }
+    return numbers;
+}
+
+std::optional<int> FindDocumentRow(const std::vector<DocumentNumber>& documents,
+                                   const std::vector<std::string>& lines, long long di) {
+    for (const DocumentNumber& doc : documents) {
+        if (doc.di != di) continue;
+        return doc.zvit ? FindZvitRow(lines, doc.number) : FindReceiptRow(lines, doc.number);
     }
     return std::nullopt;
 }

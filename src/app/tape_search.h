@@ -25,9 +25,21 @@ std::optional<int> FindReceiptRow(const std::vector<std::string>& lines, long lo
 // The row of the title of the Z-report numbered `number`.
 std::optional<int> FindZvitRow(const std::vector<std::string>& lines, long long number);
 
-// The row where the document with the number `di` (its DI) shows its number: the receipt's
-// closing line or the Z-report's title. Nothing when the tape has no such document or the
-// display does not show it.
-std::optional<int> FindDocumentRow(rq& model, const std::vector<std::string>& lines, long long di);
+// A document by its number (DI) and the number the display shows it with: a receipt's on its
+// closing line, a Z-report's in its title.
+struct DocumentNumber {
+    long long di = 0;
+    bool zvit = false;
+    long long number = 0;
+};
+
+// The numbers of the documents of `model`, taken when the display shows them: the model may be
+// emptied by the next request while the display still shows them.
+std::vector<DocumentNumber> ShownDocumentNumbers(rq& model);
+
+// The row where the document with the number `di` shows its number. Nothing when `documents`
+// has no such document or the display does not show it.
+std::optional<int> FindDocumentRow(const std::vector<DocumentNumber>& documents,
+                                   const std::vector<std::string>& lines, long long di);
 
 }  // namespace tavrelo

@@ -1,5 +1,6 @@
 #include "app/viewer_window.h"
 
+#include "app/shown_tape.h"
 #include "app/tape_search.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
@@ -12,7 +13,6 @@
 #include "model/vocabulary.h"
 #include "platform/qt/qt_text.h"
 #include "platform/xml/parse_response.h"
-#include "render/render_documents.h"
 #include "tape/load_tape.h"
 #include "tape/tape_render.h"
 
@@ -42,7 +42,7 @@ ViewerWindow::ViewerWindow(UiServices& ui, QWidget* parent) : QWidget(parent, Qt
     ListBox2->setFont(TapeFont());
     ListBox2->EnableTextFunctions(ui_);
     ListBox2->DocumentLocator = [this](long long di) {
-        return FindDocumentRow(model_, ListBox2->Items().lines(), di);
+        return FindDocumentRow(ShownDocumentNumbers(model_), ListBox2->Items().lines(), di);
     };
 
     Label1 = new QLabel(Ui("Тип документа"), this);
@@ -85,7 +85,7 @@ void ViewerWindow::Handle(void (ViewerWindow::*handler)()) {
 
 bool ViewerWindow::OpenFile(const std::filesystem::path& path) {
     LoadedTape tape;
-    CollectedLines display;
+    ShownTape display;
     TapeRenderOptions options;
     options.selector = ComboBox1->currentIndex();
     TapeRender render(options, display);
@@ -107,16 +107,23 @@ bool ViewerWindow::OpenFile(const std::filesystem::path& path) {
     Label2->setText(ToQString(PathText(path)));
     setWindowTitle(Ui("Просмотр файла ленты") + QStringLiteral(" - ") +
                    ToQString(PathText(path.filename())));
-    ListBox2->Items().SetLines(std::move(display.lines));
+    ListBox2->ShowText(std::move(display.lines), std::move(display.documents));
     // The findings of the previous tape would read as this one's.
     if (audit_) audit_->hide();
     return true;
 }
 
 void ViewerWindow::Render() {
-    std::vector<std::string> lines;
-    RenderDocuments(model_, ComboBox1->currentIndex(), lines);
-    ListBox2->Items().SetLines(std::move(lines));
+    // From the file's text again, as when it was opened: the display learns where each document
+    // stands.
+    rq model;
+    control state;
+    TapeRenderOptions options;
+    options.selector = ComboBox1->currentIndex();
+    ShownTape display;
+    RenderTape(XmlResponseReader(), xml_, model, state, options, display);
+    model_ = std::move(model);
+    ListBox2->ShowText(std::move(display.lines), std::move(display.documents));
 }
 
 void ViewerWindow::ComboBox1Change() {
@@ -144,12 +151,11 @@ void ViewerWindow::SaveJson() { SaveAs("json", ExportJson(model_, numbers_)); }
 void ViewerWindow::SaveCsv() { SaveAs("csv", ExportCsv(model_, numbers_)); }
 
 void ViewerWindow::Audit() {
-    if (!audit_) audit_ = std::make_unique<LinesWindow>(ui_, Ui("Проверка ленты"));
+    if (!audit_) audit_ = std::make_unique<LinesWindow>(ui_, Ui("Проверка ленты"), this);
     audit_->setWindowTitle(Ui("Проверка ленты") + QStringLiteral(" - ") +
                            ToQString(PathText(file_.filename())));
     audit_->SetLines(AuditReportLines(AuditTape(model_, numbers_)));
-    audit_->show();
-    audit_->raise();
+    audit_->ShowOverParent();
 }
 
 }  // namespace tavrelo

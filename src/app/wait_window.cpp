@@ -29,6 +29,10 @@ TForm5::TForm5(UiServices& ui, QWidget* parent)
 
 void TForm5::Button1Click() { WaitAborted = true; }
 
-void TForm5::closeEvent(QCloseEvent* event) { event->ignore(); }
+void TForm5::closeEvent(QCloseEvent* event) {
+    // Only the window system's close (Alt+F4 where the window manager offers it) is refused;
+    // the program's own closing of all its windows must not be held up here.
+    if (event->spontaneous()) event->ignore();
+}
 
 }  // namespace tavrelo

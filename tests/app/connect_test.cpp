@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "app/desktop.h"
+#include "common/atomic_file.h"
 #include "handshake_peer.h"
 #include "support/gui_test_support.h"
 
@@ -21,8 +24,10 @@ class ConnectTest : public ::testing::Test {
   protected:
     ConnectTest() : folder_("connect") { EnsureApplication(); }
 
-    // Waits of one millisecond instead of one second; the pass and wait counts stay.
-    std::unique_ptr<Desktop> Start(std::uint16_t port, int wait_ms = 1) {
+    // Waits of milliseconds instead of one second; the pass and wait counts stay. A register
+    // that answers gets 240 of them, enough for its thread on a busy machine; the tests of a
+    // silent one shorten them to one millisecond.
+    std::unique_ptr<Desktop> Start(std::uint16_t port, int wait_ms = 20) {
         DesktopSettings settings;
         settings.handshake.wait_ms = wait_ms;
         settings.handshake.stream_timeout_ms = 2000;
@@ -98,7 +103,7 @@ TEST_F(ConnectTest, AnythingButReadyGivesTheSettingsMessage) {
 
 TEST_F(ConnectTest, CountdownRunsFourPassesWithoutAReply) {
     HandshakePeer peer({.silent = true});
-    auto desktop = Start(peer.port());
+    auto desktop = Start(peer.port(), 1);
     desktop->Form3().Button3Click();
     ASSERT_EQ(countdown_.size(), 4u * 61u + 1u);  // the first pump shows the empty label
     EXPECT_EQ(countdown_[0], "");
@@ -130,7 +135,7 @@ TEST_F(ConnectTest, ReadyInTheSecondPassConnects) {
 
 TEST_F(ConnectTest, AbortEndsTheWaitAndASecondConnectCannotStart) {
     HandshakePeer peer({.silent = true});
-    auto desktop = Start(peer.port());
+    auto desktop = Start(peer.port(), 1);
     TForm3& main = desktop->Form3();
     ui_.on_pump = [&, d = desktop.get()] {
         if (!d->Form5().isVisible()) return;
@@ -151,6 +156,42 @@ TEST_F(ConnectTest, AbortEndsTheWaitAndASecondConnectCannotStart) {
     EXPECT_FALSE(desktop->Form5().isVisible());
     EXPECT_FALSE(main.HandshakeRunning());
     ExpectNotConnected(main);
+}
+
+TEST_F(ConnectTest, ClosingTheMainWindowDuringTheCountdownEndsTheProgram) {
+    HandshakePeer peer({.silent = true});
+    auto desktop = Start(peer.port(), 1);
+    TForm3& main = desktop->Form3();
+    main.Edit2->setText(QStringLiteral("42"));
+    ui_.on_pump = [&, d = desktop.get()] {
+        if (!d->Form5().isVisible()) return;
+        countdown_.push_back(d->Form5().Label2->text().toStdString());
+        if (countdown_.back() == "3 : 58") main.Button1->click();
+    };
+    QTimer::singleShot(0, main.Button3, &QPushButton::click);
+    // Ends the loop with another code if the program does not end by itself.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(desktop->Run(), 0);
+    // The wait ended at once, and no message stands alone without the main window.
+    EXPECT_EQ(countdown_.back(), "3 : 58");
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(desktop->Form5().isVisible());
+    EXPECT_FALSE(main.HandshakeRunning());
+    EXPECT_EQ(ReadFile(folder_.path() / "Tavrelo.ini"),
+              "[Connection]\r\nIPAddres=127.0.0.1\r\n[Property]\r\nID=42\r\n");
+}
+
+TEST_F(ConnectTest, WaitWindowClosesWhenTheProgramClosesIt) {
+    // The operator has no close box on it; the program closing its windows is not refused.
+    auto desktop = Start(1);
+    TForm5& wait = desktop->Form5();
+    wait.show();
+    EXPECT_TRUE(wait.close());
+    EXPECT_FALSE(wait.isVisible());
 }
 
 TEST_F(ConnectTest, DisconnectClosesTheConnection) {

@@ -28,14 +28,16 @@ inline std::unique_ptr<RegisterServer> StartRegister(Tape tape, RegisterOptions 
 
 // The desktop program with `ui`, its main window shown and connected to `server` by
 // "Подключить"; whether the connect succeeded is the caller's to check (IsConnected).
-inline std::unique_ptr<Desktop> ConnectDesktop(const RegisterServer& server, RecordingUi& ui) {
+// The program talks over `socket` when one is given.
+inline std::unique_ptr<Desktop> ConnectDesktop(const RegisterServer& server, RecordingUi& ui,
+                                               std::unique_ptr<StreamSocket> socket = nullptr) {
     DesktopSettings settings;
     settings.handshake.wait_ms = 20;
     settings.handshake.stream_timeout_ms = 2000;
     settings.exchange.stream_timeout_ms = 2000;
     settings.exchange.wait_timeout_ms = 300;
     settings.register_ports = {server.port(), server.port()};
-    auto desktop = std::make_unique<Desktop>(ui, settings);
+    auto desktop = std::make_unique<Desktop>(ui, settings, std::move(socket));
     desktop->Form3().FormActivate();
     desktop->Form3().Edit1->setText(QStringLiteral("127.0.0.1"));
     desktop->Form3().Button3Click();

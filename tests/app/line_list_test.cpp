@@ -52,6 +52,31 @@ TEST(LineListTest, AMillionLinesFillAndScrollToTheEnd) {
     box.hide();
 }
 
+TEST(LineListTest, EveryLineScrollsToItsEndButTrailingBlanksDoNotWiden) {
+    EnsureApplication();
+    LineListBox box(14, nullptr);
+    box.resize(200, 100);
+    box.show();
+    const auto reach = [&box] {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        return box.horizontalScrollBar()->maximum() + box.viewport()->width();
+    };
+    const auto advance = [&box](const std::string& line) {
+        return QFontMetrics(box.font()).horizontalAdvance(QString::fromStdString(line));
+    };
+    const std::string padded = "  short" + std::string(200, ' ');
+    const std::string wide = "  " + std::string(60, 'w');
+    box.ShowText({padded, wide, "x"});
+    EXPECT_GE(reach(), advance(wide));
+    EXPECT_LT(reach(), advance(padded));
+    const std::string wider = wide + std::string(40, 'm');
+    box.Items().Append(wider);
+    EXPECT_GE(reach(), advance(wider));
+    box.ShowText({padded});
+    EXPECT_LT(reach(), advance(wide));
+    box.hide();
+}
+
 TEST(LineListTest, TapeFontIsFixedPitch) {
     EnsureApplication();
     EXPECT_TRUE(QFontInfo(TapeFont()).fixedPitch());

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/desktop.h"
+#include "app/qt_translation.h"
 #include "app/unhandled_error.h"
 #include "common/atomic_file.h"
 #include "common/errors.h"
@@ -180,6 +184,47 @@ TEST_F(MainWindowTest, AboutOpensModallyAndCloses) {
     desktop.Form3().N5->trigger();
     EXPECT_TRUE(was_shown);
     EXPECT_FALSE(about.isVisible());
+}
+
+TEST_F(MainWindowTest, WindowsStandCentredOnTheScreenWithTheirRealSize) {
+    Desktop desktop(ui_);
+    const struct {
+        QWidget* window;
+        const char* name;
+    } cases[] = {{&desktop.Form3(), "main"},
+                 {&desktop.Form54(), "About"},
+                 {&desktop.Form53(), "request"},
+                 {&desktop.Form5(), "Wait"},
+                 {&desktop.Form4(), "progress"}};
+    for (const auto& c : cases) {
+        c.window->show();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        const QRect area = c.window->screen()->availableGeometry();
+        const QPoint screen = area.center();
+        const QRect frame = c.window->frameGeometry();
+        c.window->hide();
+        // The window system moves a window larger than the screen as it sees fit (the offscreen
+        // platform's screen is 800 pixels wide, narrower than the request window).
+        if (frame.width() > area.width() || frame.height() > area.height()) continue;
+        EXPECT_LE((frame.center() - screen).manhattanLength(), 1)
+            << c.name << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+            << frame.height();
+    }
+    // The main window's own size, not the size of a window not yet laid out.
+    EXPECT_EQ(desktop.Form3().width(), 541);
+}
+
+TEST_F(MainWindowTest, QtsOwnDialogsSpeakRussianWhereTheTranslationIsInstalled) {
+    const QString file =
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
+    if (!QFileInfo::exists(file)) GTEST_SKIP() << "no " << file.toStdString();
+    const std::unique_ptr<QTranslator> russian = LoadQtRussian();
+    ASSERT_NE(russian, nullptr);
+    QCoreApplication::installTranslator(russian.get());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), U("Сохранить как"));
+    EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"),
+              U("Просмотр печати"));
+    QCoreApplication::removeTranslator(russian.get());
 }
 
 TEST_F(MainWindowTest, ErrorsEscapingAHandlerAreShownAndTheProgramGoesOn) {

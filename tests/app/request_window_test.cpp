@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 
@@ -9,6 +13,7 @@
 #include "common/atomic_file.h"
 #include "connected_desktop.h"
 #include "model/vocabulary.h"
+#include "platform/net/posix_stream_socket.h"
 #include "platform/xml/parse_response.h"
 #include "register/register_server.h"
 #include "register/tape.h"
@@ -342,6 +347,140 @@ TEST_F(RequestWindowTest, MenuOpensTheWindowModallyUntilClosed) {
     EXPECT_FALSE(main_enabled_during_request);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_FALSE(Display().empty());
+}
+
+TEST_F(RequestWindowTest, EnterInAnEditPressesTheButtonOfItsGroup) {
+    StartConnected();
+    // Enter and the keypad's Enter in the number edits: "Получить" by numbers, with its checks.
+    form().Edit1->setText(QStringLiteral("0"));
+    QTest::keyClick(form().Edit1, Qt::Key_Return);
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{"Началный номер должен быть >0!"});
+    form().Edit1->setText(QStringLiteral("8"));
+    form().Edit2->setText(QStringLiteral("9"));
+    QTest::keyClick(form().Edit2, Qt::Key_Enter, Qt::KeypadModifier);
+    const std::vector<std::string> docs_8_9 = Display();
+    EXPECT_GT(docs_8_9.size(), 20u);
+    EXPECT_TRUE(form().isVisible());
+
+    // In the date and time edits: "Получить" by dates; its checks run too, even for an edit that
+    // is not filled completely.
+    form().Edit4->setText(QStringLiteral("31.12.99"));
+    form().Edit5->setText(QStringLiteral("01.01.00"));
+    ui_.messages.clear();
+    QTest::keyClick(form().Edit5, Qt::Key_Return);
+    EXPECT_EQ(ui_.messages,
+              std::vector<std::string>{"Конечная дата должна быть не меньше начальной!"});
+    form().Edit4->setText(QStringLiteral("30.04.14"));
+    form().Edit5->setText(QStringLiteral("05.05.14"));
+    form().Edit6->setText(QStringLiteral("14:44"));
+    form().Edit7->setText(QStringLiteral("23:59"));
+    for (QLineEdit* edit : {form().Edit4, form().Edit6, form().Edit7}) {
+        form().ListBox2->Items().Clear();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(form().ListBox1->Items().lines().size(), 6u);  // documents 10 to 12
+    }
+    form().Edit6->setText(QStringLiteral("1"));
+    ui_.messages.clear();
+    QTest::keyClick(form().Edit6, Qt::Key_Return);
+    EXPECT_TRUE(ui_.messages.empty());
+    ASSERT_GE(Display().size(), 2u);
+    EXPECT_EQ(DisplayUtf8().back(), kFailureLine2);
+}
+
+TEST_F(RequestWindowTest, TheMainWindowStaysWhileARequestRuns) {
+    StartConnected();
+    form().hide();
+    TForm3& main = desktop_->Form3();
+    main.show();
+    bool ended = false;
+    main.OnClosed = [&] { ended = true; };
+    std::optional<bool> closed_during_request;
+    ui_.on_pump = [&] {
+        if (desktop_->Form4().isVisible() && !closed_during_request) {
+            closed_during_request = main.close();
+        }
+    };
+    QTimer::singleShot(0, [this] {
+        RequestNumbers("8", "9");
+        form().Button2->click();
+    });
+    main.N45->trigger();
+    ASSERT_TRUE(closed_during_request.has_value());
+    EXPECT_FALSE(*closed_during_request);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(main.isVisible());
+    // With the request window closed, "Закрыть" ends the program as usual.
+    main.Button1->click();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(main.isVisible());
+}
+
+// The program's connection, telling the test when the first "B" request goes out.
+class WatchedSocket final : public StreamSocket {
+  public:
+    std::function<void()> OnFirstBlockRequest;
+
+    void Connect(const std::string& host, std::uint16_t port) override {
+        socket_.Connect(host, port);
+    }
+    void Close() override { socket_.Close(); }
+    bool IsActive() const override { return socket_.IsActive(); }
+    void WriteAll(std::string_view bytes, int timeout_ms) override {
+        if (!block_requested_ && bytes.substr(4, 2) == "B;") {
+            block_requested_ = true;
+            if (OnFirstBlockRequest) OnFirstBlockRequest();
+        }
+        socket_.WriteAll(bytes, timeout_ms);
+    }
+    bool WaitReadable(int timeout_ms) override { return socket_.WaitReadable(timeout_ms); }
+    std::size_t ReadSome(char* buffer, std::size_t max, int timeout_ms) override {
+        return socket_.ReadSome(buffer, max, timeout_ms);
+    }
+
+  private:
+    PosixStreamSocket socket_;
+    bool block_requested_ = false;
+};
+
+// Pumps that find nothing waiting, as on a display where a window just shown is mapped a round
+// trip later: the window system's events come only when the program waits for them itself.
+class IdlePumpUi final : public testing::RecordingUi {
+  public:
+    void ProcessMessages() override { ++pumps; }
+};
+
+TEST(ProgressWindowTest, TextsAreOnTheScreenBeforeTheFirstRequestGoesOut) {
+    testing::EnsureApplication();
+    testing::ScopedFolder folder("progress-painted");
+    auto server = testing::StartRegister(Tape::FromFile(kTape));
+    IdlePumpUi ui;
+    auto socket = std::make_unique<WatchedSocket>();
+    WatchedSocket& watched = *socket;
+    auto desktop = testing::ConnectDesktop(*server, ui, std::move(socket));
+    ASSERT_TRUE(desktop->Form3().IsConnected());
+    TForm4& progress = desktop->Form4();
+    QImage on_screen;
+    QImage drawn;
+    QString label;
+    watched.OnFirstBlockRequest = [&] {
+        label = progress.Label1->text();
+        // What the window system shows (the offscreen platform's backing store), and the window
+        // as it draws itself.
+        on_screen = progress.screen()->grabWindow(progress.winId()).toImage();
+        drawn = progress.grab().toImage();
+    };
+    TForm53& form = desktop->Form53();
+    form.show();
+    form.Edit1->setText(QStringLiteral("8"));
+    form.Edit2->setText(QStringLiteral("9"));
+    form.Button1->click();
+    EXPECT_EQ(label, U("ИДЁТ ЗАГРУЗКА ДАННЫХ...."));
+    ASSERT_FALSE(on_screen.isNull());
+    EXPECT_EQ(on_screen.convertToFormat(QImage::Format_RGB32),
+              drawn.convertToFormat(QImage::Format_RGB32));
+    EXPECT_GT(form.ListBox2->Items().lines().size(), 20u);
+    desktop.reset();
+    server->Stop();
 }
 
 }  // namespace

@@ -1,20 +1,26 @@
 // Drives the real windows against a running tavrelo-register on the display Qt is given
-// (Xvfb, from scripts/screenshots.sh) and saves pictures of the main window and of the request
-// window showing rendered documents, taken from the display itself.
+// (Xvfb, from scripts/screenshots.sh) and saves pictures taken from the display itself: the main
+// window, the request window showing rendered documents, the print preview of that text, the
+// tape viewer with a saved tape and its tape check.
 //
 //   app_screenshots PORT OUT_DIR [FIRST LAST]
 //
-// Run it in a folder holding a Tavrelo.ini (the first-run message box would wait for a click).
+// Run it in a folder holding a Tavrelo.ini (the first-run message box would wait for a click)
+// and the sample tape "tape-8-12.xml" (the viewer shows the name it is given).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/desktop.h"
+#include "app/qt_translation.h"
+#include "app/viewer_window.h"
 #include "platform/qt/qt_ui_services.h"
 
 namespace {
@@ -40,12 +46,30 @@ bool Shoot(QWidget& window, const std::filesystem::path& file) {
     return true;
 }
 
+// Shoots the next modal dialog once it has settled, then closes it.
+void ShootNextDialog(const std::filesystem::path& file, bool& ok) {
+    QTimer::singleShot(0, [file, &ok] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            std::fprintf(stderr, "app_screenshots: no dialog for %s\n", file.c_str());
+            ok = false;
+            return;
+        }
+        ok = Shoot(*dialog, file) && ok;
+        dialog->close();
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrelo"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // A text cursor that does not blink: the same pictures at every run.
+    QApplication::setCursorFlashTime(0);
+    const std::unique_ptr<QTranslator> qt_russian = tavrelo::LoadQtRussian();
+    if (qt_russian) QApplication::installTranslator(qt_russian.get());
     if (argc != 3 && argc != 5) {
         std::fprintf(stderr, "usage: app_screenshots PORT OUT_DIR [FIRST LAST]\n");
         return 2;
@@ -74,12 +98,27 @@ int main(int argc, char** argv) {
     tavrelo::TForm53& request = desktop.Form53();
     request.show();
     Settle(300);
+    // The period of the sample tape instead of today's.
+    request.Edit4->setText(QStringLiteral("30.04.14"));
+    request.Edit6->setText(QStringLiteral("00:00"));
+    request.Edit5->setText(QStringLiteral("05.05.14"));
+    request.Edit7->setText(QStringLiteral("23:59"));
     request.Edit1->setText(first);
     request.Edit2->setText(last);
     request.Button1->click();
     Settle(500);
     ok = Shoot(request, out / "screenshot-request.png") && ok;
+    ShootNextDialog(out / "screenshot-preview.png", ok);
+    request.ListBox2->PreviewAction->trigger();
     request.close();
+
+    tavrelo::ViewerWindow viewer(ui);
+    if (!viewer.OpenFile("tape-8-12.xml")) return 1;
+    viewer.show();
+    ok = Shoot(viewer, out / "screenshot-viewer.png") && ok;
+    viewer.Audit();
+    ok = Shoot(*viewer.AuditWindow(), out / "screenshot-audit.png") && ok;
+    viewer.close();
     main.close();
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -110,6 +111,7 @@ TEST_F(TextFunctionsTest, FindThenNextAndPrevious) {
     ui_.text_answer = "ХЛІБ";
     box_.FindAction->trigger();
     EXPECT_EQ(ui_.questions.back(), "Поиск|Найти:|");
+    EXPECT_EQ(ui_.accept_buttons.back(), "Найти");
     EXPECT_EQ(Current(), 0);
     box_.FindNextAction->trigger();
     EXPECT_EQ(Current(), 5);
@@ -140,6 +142,7 @@ TEST_F(TextFunctionsTest, JumpByReceiptAndZReportNumber) {
     ui_.choice_answer = {0, " 140 "};
     box_.JumpAction->trigger();
     EXPECT_EQ(ui_.questions.back(), "Переход к номеру|Номер|Чек №|Z-отчет №|Документ (DI) №");
+    EXPECT_EQ(ui_.accept_buttons.back(), "Перейти");
     EXPECT_EQ(Current(), 6);
     ui_.choice_answer = {1, "52"};
     box_.JumpAction->trigger();
@@ -168,6 +171,34 @@ TEST_F(TextFunctionsTest, JumpByReceiptAndZReportNumber) {
     ui_.choice_answer = {2, "8"};
     box_.JumpAction->trigger();
     EXPECT_EQ(Current(), 3);
+}
+
+TEST_F(TextFunctionsTest, JumpSelectsTheDocumentOfTheNumber) {
+    // Two receipts and a Z-report between them; the last line belongs to no document.
+    box_.ShowText(kLines, {{0, 4}, {4, 1}, {5, 2}});
+    const struct {
+        int item;
+        const char* number;
+        std::vector<int> rows;
+    } cases[] = {{0, "138", {0, 1, 2, 3}}, {1, "52", {4}}, {0, "140", {5, 6}}};
+    for (const auto& c : cases) {
+        ui_.choice_answer = {c.item, c.number};
+        box_.JumpAction->trigger();
+        EXPECT_EQ(box_.SelectedRows(), c.rows) << c.number;
+        EXPECT_EQ(Current(), c.rows.front()) << c.number;
+    }
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_EQ(box_.Items().DocumentAt(7), std::nullopt);
+    EXPECT_EQ(box_.Items().DocumentAt(6)->first, 5);
+    // Lines added after the documents belong to none; new text forgets the documents.
+    box_.Items().Append("  000000999");
+    EXPECT_EQ(box_.Items().DocumentAt(8), std::nullopt);
+    ui_.choice_answer = {0, "999"};
+    box_.JumpAction->trigger();
+    EXPECT_EQ(box_.SelectedRows(), std::vector<int>{8});
+    box_.ShowText(kLines);
+    EXPECT_TRUE(box_.Items().documents().empty());
+    EXPECT_EQ(Current(), -1);
 }
 
 TEST_F(TextFunctionsTest, CopiesTheSelectedLinesInDisplayOrder) {
@@ -209,14 +240,41 @@ TEST_F(TextFunctionsTest, KeysReachTheFunctionsWhileTheDisplayHasTheFocus) {
     box_.hide();
 }
 
-TEST(TapePrintTest, PrintedLinesDropTrailingBlanksAndWrapAt40Columns) {
+TEST(TapePrintTest, PrintedLinesDropTrailingBlanksOnly) {
     const std::vector<QString> printed =
         PrintedLines(Cp({"  Сума                          12.00                   ", "", "   ",
-                         "  0123456789012345678901234567890123456789ABC"}));
-    const std::vector<QString> expected = {U("  Сума                          12.00"), U(""), U(""),
-                                           U("  01234567890123456789012345678901234567"),
-                                           U("89ABC")};
+                         "  Молоко ультрапастеризоване середньог129.00 Вершкове масло 250г     "}));
+    const std::vector<QString> expected = {
+        U("  Сума                          12.00"), U(""), U(""),
+        U("  Молоко ультрапастеризоване середньог129.00 Вершкове масло 250г")};
     EXPECT_EQ(printed, expected);
+}
+
+TEST(TapePrintTest, FontShrinksOnlyForContentPastThe40thColumn) {
+    EnsureApplication();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const qreal page = printer.pageLayout().paintRectPixels(printer.resolution()).width();
+    const auto advance = [&printer](const QFont& font, const QString& text) {
+        return QFontMetricsF(font, &printer).horizontalAdvance(text);
+    };
+    const QString forty(kPrintColumns, QLatin1Char('0'));
+    const QString sixty = U("  ") + QString(58, QChar(0x0436));  // "ж", past column 40
+
+    const QFont normal = TapePrintFont({forty, U("  Сума")}, page, printer);
+    EXPECT_DOUBLE_EQ(normal.pointSizeF(), 10);
+    const qreal tape_width = advance(normal, forty);
+    ASSERT_LT(tape_width, page);
+
+    // The widest line fits the width 40 columns take at the normal size.
+    const QFont smaller = TapePrintFont({forty, sixty}, page, printer);
+    EXPECT_LT(smaller.pointSizeF(), 10);
+    EXPECT_LE(advance(smaller, sixty), tape_width * 1.01);
+    EXPECT_GT(advance(smaller, sixty), tape_width * 0.9);
+
+    // A page narrower than the tape: 40 columns fit the page.
+    const QFont narrow = TapePrintFont({forty}, tape_width / 2, printer);
+    EXPECT_LE(advance(narrow, forty), tape_width / 2 * 1.01);
 }
 
 int PdfPages(const std::string& pdf) {
@@ -238,6 +296,7 @@ TEST_F(TextFunctionsTest, PrintsAllOrTheSelectedLinesAsPdfPages) {
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_EQ(box_.Items().lines(), kLines);  // printing drops trailing blanks only on paper
 
     // One selected line is only the cursor: all lines print. Several: only they do.
     box_.SelectRow(3);

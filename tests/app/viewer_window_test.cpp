@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "app/desktop.h"
 #include "common/atomic_file.h"
+#include "platform/qt/qt_text.h"
 #include "support/gui_test_support.h"
 
 namespace tavrelo {
@@ -252,25 +257,84 @@ TEST_F(ViewerWindowTest, AuditShowsItsFindingsInAWindow) {
     viewer.AuditWindow()->close();
 }
 
-TEST_F(ViewerWindowTest, JumpsToADocumentNumber) {
+TEST_F(ViewerWindowTest, TapeCheckWindowStandsOverTheViewerWithEveryFindingWhole) {
     ViewerWindow& viewer = OpenTape();
-    const auto& lines = viewer.ListBox2->Items().lines();
-    // DI 8 is the receipt numbered 138, DI 9 the Z-report 52.
+    viewer.AuditButton->click();
+    LinesWindow& audit = *viewer.AuditWindow();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QPoint off = audit.frameGeometry().center() - viewer.frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 1) << off.x() << "," << off.y();
+
+    // Resizable, and each finding can be scrolled to its end: the widest is wider than the
+    // window.
+    EXPECT_LT(audit.minimumSize().width(), audit.maximumSize().width());
+    EXPECT_LT(audit.minimumSize().height(), audit.maximumSize().height());
+    audit.resize(500, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(audit.size(), QSize(500, 300));
+    LineListBox& list = *audit.ListBox1;
+    const std::vector<std::string> findings = list.Items().lines();
+    const QFontMetrics metrics(list.font());
+    int widest = 0;
+    for (const std::string& line : findings) {
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(line)));
+    }
+    ASSERT_GT(widest, list.viewport()->width());
+    EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), widest);
+
+    // Copied and saved whole: Windows-1251, CR LF.
+    EXPECT_EQ(audit.CopyButton->text(), U("Копировать"));
+    audit.CopyButton->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), Utf8Lines(findings));
+    ui_.save_answer = folder_.path() / "findings";
+    audit.SaveButton->click();
+    ASSERT_EQ(ui_.save_requests.size(), 1u);
+    EXPECT_EQ(ui_.save_requests[0].filter, "*.txt");
+    EXPECT_EQ(ReadFile(folder_.path() / "findings.txt"), JoinLines(findings, "\r\n"));
+    ui_.save_answer = folder_.path() / "no-such-folder" / "findings.txt";
+    audit.SaveButton->click();
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0], "Не удалось записать файл " + ui_.save_answer->string() + "!");
+    audit.close();
+}
+
+TEST_F(ViewerWindowTest, JumpsToTheWholeDocumentOfANumber) {
+    ViewerWindow& viewer = OpenTape();
+    LineListBox& display = *viewer.ListBox2;
+    const std::string header = Utf8ToCp1251("          ДП \"Компанія KERVA\"");
+    // DI 8 is the receipt numbered 138, DI 9 the Z-report 52; then again with Z-reports only.
     const struct {
+        int type;
         int item;
         const char* number;
         const char* shown;
-    } cases[] = {{2, "8", "  000000138"},
-                 {2, "9", "           Z-звіт N 52"},
-                 {0, "138", "  000000138"},
-                 {1, "52", "           Z-звіт N 52"}};
+    } cases[] = {{2, 2, "8", "  000000138"},
+                 {2, 2, "9", "           Z-звіт N 52"},
+                 {2, 0, "138", "  000000138"},
+                 {2, 1, "52", "           Z-звіт N 52"},
+                 {0, 2, "9", "           Z-звіт N 52"},
+                 {0, 1, "53", "           Z-звіт N 53"}};
     for (const auto& c : cases) {
+        viewer.ComboBox1->setCurrentIndex(c.type);
         ui_.choice_answer = {c.item, c.number};
-        viewer.ListBox2->JumpAction->trigger();
-        ASSERT_TRUE(viewer.ListBox2->currentIndex().isValid()) << c.number;
-        const std::string line =
-            Cp1251ToUtf8(lines[static_cast<std::size_t>(viewer.ListBox2->currentIndex().row())]);
-        EXPECT_EQ(line.rfind(c.shown, 0), 0u) << c.number;
+        display.JumpAction->trigger();
+        const auto& lines = display.Items().lines();
+        const std::vector<int> rows = display.SelectedRows();
+        ASSERT_FALSE(rows.empty()) << c.number;
+        // One whole document: from its header to the line before the next one.
+        EXPECT_EQ(lines[static_cast<std::size_t>(rows.front())], header) << c.number;
+        EXPECT_EQ(rows.back() - rows.front() + 1, static_cast<int>(rows.size()));
+        EXPECT_TRUE(rows.back() + 1 == static_cast<int>(lines.size()) ||
+                    lines[static_cast<std::size_t>(rows.back() + 1)] == header);
+        EXPECT_EQ(
+            std::count_if(
+                rows.begin(), rows.end(),
+                [&](int row) {
+                    return Cp1251ToUtf8(lines[static_cast<std::size_t>(row)]).starts_with(c.shown);
+                }),
+            1)
+            << c.number;
+        EXPECT_EQ(display.currentIndex().row(), rows.front());
     }
     EXPECT_TRUE(ui_.messages.empty());
 }

@@ -56,20 +56,23 @@ class RecordingUi : public UiServices {
         return open_answer;
     }
     std::optional<std::string> AskText(std::string_view title, std::string_view prompt,
-                                       std::string_view initial) override {
+                                       std::string_view initial, std::string_view accept) override {
         questions.push_back(Cp1251ToUtf8(title) + "|" + Cp1251ToUtf8(prompt) + "|" +
                             Cp1251ToUtf8(initial));
+        accept_buttons.push_back(Cp1251ToUtf8(accept));
         if (!text_answer) return std::nullopt;
         return Utf8ToCp1251(*text_answer);
     }
     std::optional<ChoiceAndText> AskChoiceAndText(std::string_view title, std::string_view prompt,
-                                                  const std::vector<std::string>& items) override {
+                                                  const std::vector<std::string>& items,
+                                                  std::string_view accept) override {
         std::string question = Cp1251ToUtf8(title) + "|" + Cp1251ToUtf8(prompt);
         for (const std::string& item : items) {
             question += '|';
             question += Cp1251ToUtf8(item);
         }
         questions.push_back(question);
+        accept_buttons.push_back(Cp1251ToUtf8(accept));
         if (!choice_answer) return std::nullopt;
         return ChoiceAndText{choice_answer->first, Utf8ToCp1251(choice_answer->second)};
     }
@@ -101,6 +104,7 @@ class RecordingUi : public UiServices {
     std::vector<std::string> open_filters;
     std::optional<std::filesystem::path> open_answer;
     std::vector<std::string> questions;                        // UTF-8, "title|prompt|..."
+    std::vector<std::string> accept_buttons;                   // UTF-8, one per question
     std::optional<std::string> text_answer;                    // UTF-8
     std::optional<std::pair<int, std::string>> choice_answer;  // item, UTF-8 text
     std::optional<std::filesystem::path> print_file;

@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QThread>
 
 #include "platform/qt/qt_text.h"
@@ -60,18 +61,32 @@ std::optional<std::filesystem::path> QtUiServices::ChooseOpenFile(std::string_vi
     return std::filesystem::path(files.front().toStdU16String());
 }
 
+namespace {
+
+// The cancelling button's text, whether Qt's own translation is installed or not.
+const QString& CancelText() {
+    static const QString text = QString::fromUtf8("Отмена");
+    return text;
+}
+
+}  // namespace
+
 std::optional<std::string> QtUiServices::AskText(std::string_view title, std::string_view prompt,
-                                                 std::string_view initial) {
-    bool accepted = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), ToQString(title), ToQString(prompt),
-                              QLineEdit::Normal, ToQString(initial), &accepted);
-    if (!accepted) return std::nullopt;
-    return ToCp1251(text);
+                                                 std::string_view initial,
+                                                 std::string_view accept) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(ToQString(title));
+    dialog.setLabelText(ToQString(prompt));
+    dialog.setTextValue(ToQString(initial));
+    dialog.setOkButtonText(ToQString(accept));
+    dialog.setCancelButtonText(CancelText());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return ToCp1251(dialog.textValue());
 }
 
 std::optional<UiServices::ChoiceAndText> QtUiServices::AskChoiceAndText(
-    std::string_view title, std::string_view prompt, const std::vector<std::string>& items) {
+    std::string_view title, std::string_view prompt, const std::vector<std::string>& items,
+    std::string_view accept) {
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(ToQString(title));
     auto* layout = new QFormLayout(&dialog);
@@ -80,7 +95,9 @@ std::optional<UiServices::ChoiceAndText> QtUiServices::AskChoiceAndText(
     auto* edit = new QLineEdit(&dialog);
     layout->addRow(choice, edit);
     layout->addRow(new QLabel(ToQString(prompt), &dialog));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(ToQString(accept), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(CancelText(), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);

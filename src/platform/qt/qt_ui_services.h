@@ -15,9 +15,10 @@ class QtUiServices final : public UiServices {
                                                         std::string_view default_suffix) override;
     std::optional<std::filesystem::path> ChooseOpenFile(std::string_view filter) override;
     std::optional<std::string> AskText(std::string_view title, std::string_view prompt,
-                                       std::string_view initial) override;
+                                       std::string_view initial, std::string_view accept) override;
     std::optional<ChoiceAndText> AskChoiceAndText(std::string_view title, std::string_view prompt,
-                                                  const std::vector<std::string>& items) override;
+                                                  const std::vector<std::string>& items,
+                                                  std::string_view accept) override;
     bool Print(const std::function<void(QPrinter&)>& paint) override;
     void PrintPreview(const std::function<void(QPrinter&)>& paint) override;
 };

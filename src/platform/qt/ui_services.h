@@ -37,18 +37,22 @@ class UiServices {
     // The open-file dialog for an existing file: the chosen path, or nothing when cancelled.
     virtual std::optional<std::filesystem::path> ChooseOpenFile(std::string_view filter) = 0;
 
-    // A one-line input box: the text the operator confirmed, or nothing when cancelled.
+    // A one-line input box whose confirming button reads `accept` (the other reads "Отмена"): the
+    // text the operator confirmed, or nothing when cancelled.
     virtual std::optional<std::string> AskText(std::string_view title, std::string_view prompt,
-                                               std::string_view initial) = 0;
+                                               std::string_view initial,
+                                               std::string_view accept) = 0;
 
-    // An input box with a choice among `items` beside the text: the chosen item and the text,
-    // or nothing when cancelled.
+    // An input box with a choice among `items` beside the text, its buttons as AskText's: the
+    // chosen item and the text, or nothing when cancelled.
     struct ChoiceAndText {
         int item = 0;
         std::string text;
     };
-    virtual std::optional<ChoiceAndText> AskChoiceAndText(
-        std::string_view title, std::string_view prompt, const std::vector<std::string>& items) = 0;
+    virtual std::optional<ChoiceAndText> AskChoiceAndText(std::string_view title,
+                                                          std::string_view prompt,
+                                                          const std::vector<std::string>& items,
+                                                          std::string_view accept) = 0;
 
     // The print dialog; when the operator confirms, `paint` draws the pages on the printer chosen
     // and true is returned.
