@@ -1,0 +1,279 @@
+#include "overview/archived_period.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "archive/tape_documents.h"
+#include "audit/tape_audit.h"
+#include "common/cp1251.h"
+#include "export/json_export.h"
+#include "platform/xml/parse_response.h"
+#include "register/generator.h"
+#include "support/load_tape.h"
+#include "support/temp_archive.h"
+
+namespace tavrelo::overview {
+namespace {
+
+using testing::TempArchive;
+
+// Hundredths of an amount of the JSON export ("12.00").
+std::int64_t Hundredths(const nlohmann::json& amount) {
+    std::string text = amount.get<std::string>();
+    EXPECT_EQ(text.find('.'), text.size() - 3) << text;
+    text.erase(text.size() - 3, 1);
+    return std::stoll(text);
+}
+
+bool IsZReport(const std::string& document) { return document.find("><Z") != std::string::npos; }
+
+// The figures the JSON export gives for the Z-reports among `documents`.
+struct Exported {
+    std::map<int, SalesAndReturns> days;  // yyyymmdd
+    std::map<std::int64_t, SalesAndReturns> forms;
+    std::map<std::string, TaxGroupTurnover> groups;
+    int z_reports = 0;
+};
+
+Exported ExportedFigures(const std::vector<std::string>& documents) {
+    std::vector<std::string> reports;
+    for (const std::string& document : documents) {
+        if (IsZReport(document)) reports.push_back(document);
+    }
+    testing::WalkedTape tape(archive::ResponseText(reports));
+    const nlohmann::json json = nlohmann::json::parse(ExportJson(tape.model, tape.numbers));
+    Exported out;
+    for (const nlohmann::json& document : json) {
+        const std::string stamp = document.at("timestamp").get<std::string>();  // yyyy-mm-ddT...
+        const int day = std::stoi(stamp.substr(0, 4) + stamp.substr(5, 2) + stamp.substr(8, 2));
+        ++out.z_reports;
+        SalesAndReturns& sum = out.days[day];
+        const nlohmann::json& z = document.at("z_report");
+        for (const nlohmann::json& pay : z.at("payments")) {
+            sum.sales += Hundredths(pay.at("sales"));
+            sum.returns += Hundredths(pay.at("returns"));
+            SalesAndReturns& form = out.forms[pay.at("form").get<std::int64_t>()];
+            form.sales += Hundredths(pay.at("sales"));
+            form.returns += Hundredths(pay.at("returns"));
+        }
+        for (const nlohmann::json& tax : z.at("taxes")) {
+            TaxGroupTurnover& group = out.groups[tax.at("tax_group").get<std::string>()];
+            group.turnover.sales += Hundredths(tax.at("sales"));
+            group.turnover.returns += Hundredths(tax.at("returns"));
+            group.tax.sales += Hundredths(tax.at("tax_sales"));
+            group.tax.returns += Hundredths(tax.at("tax_returns"));
+            group.levy.sales += Hundredths(tax.at("levy_sales"));
+            group.levy.returns += Hundredths(tax.at("levy_returns"));
+        }
+    }
+    return out;
+}
+
+void ExpectSameFigures(const Turnover& turnover, const Exported& exported) {
+    EXPECT_EQ(turnover.z_reports, exported.z_reports);
+    EXPECT_TRUE(turnover.undated.empty());
+    ASSERT_EQ(turnover.days.size(), exported.days.size());
+    SalesAndReturns total;
+    for (const DateTurnover& day : turnover.days) {
+        const SalesAndReturns& expected = exported.days.at(day.date);
+        EXPECT_EQ(day.turnover.sales, expected.sales) << day.date;
+        EXPECT_EQ(day.turnover.returns, expected.returns) << day.date;
+        total.sales += expected.sales;
+        total.returns += expected.returns;
+    }
+    EXPECT_EQ(turnover.total.sales, total.sales);
+    EXPECT_EQ(turnover.total.returns, total.returns);
+    ASSERT_EQ(turnover.payment_forms.size(), exported.forms.size());
+    for (const PaymentFormTurnover& form : turnover.payment_forms) {
+        EXPECT_EQ(form.turnover.sales, exported.forms.at(form.form).sales);
+        EXPECT_EQ(form.turnover.returns, exported.forms.at(form.form).returns);
+    }
+    ASSERT_EQ(turnover.tax_groups.size(), exported.groups.size());
+    for (const TaxGroupTurnover& group : turnover.tax_groups) {
+        const TaxGroupTurnover& expected = exported.groups.at(group.group);
+        EXPECT_EQ(group.turnover.sales, expected.turnover.sales) << group.group;
+        EXPECT_EQ(group.turnover.returns, expected.turnover.returns) << group.group;
+        EXPECT_EQ(group.tax.sales, expected.tax.sales) << group.group;
+        EXPECT_EQ(group.tax.returns, expected.tax.returns) << group.group;
+        EXPECT_EQ(group.levy.sales, expected.levy.sales) << group.group;
+        EXPECT_EQ(group.levy.returns, expected.levy.returns) << group.group;
+    }
+}
+
+// The audit of a tape file holding `documents`, as `tavrelo-cli audit` makes it.
+AuditReport FileAudit(const std::vector<std::string>& documents) {
+    class Sink final : public TapeDocumentSink {
+      public:
+        void Take(rq& model, int index, const DocumentNumbers& numbers) override {
+            audit.Document(model, index, numbers);
+        }
+        TapeAudit audit;
+    } sink;
+    rq model;
+    control state;
+    ExactNumbers numbers;
+    TapeWalkOptions options;
+    options.keep_documents = false;
+    options.numbers = &numbers;
+    WalkTape(XmlResponseReader(), archive::ResponseText(documents), model, state, options, sink);
+    return sink.audit.Finish();
+}
+
+std::vector<std::string> Texts(const AuditReport& report) {
+    std::vector<std::string> lines;
+    for (const Finding& finding : report.findings) {
+        lines.push_back(std::to_string(finding.document) + ": " + Cp1251ToUtf8(finding.text));
+    }
+    return lines;
+}
+
+std::string FnOf(const std::string& document) {
+    const auto at = document.find("FN=\"") + 4;
+    return document.substr(at, document.find('"', at) - at);
+}
+
+// Three months of a busy shop: about 540 documents a day from 1 February 2017.
+TEST(ArchivedPeriod, TheTurnoverOfSeveralMonthsEqualsTheExportAndTheAuditOfTheSameDocuments) {
+    const std::vector<std::string> documents = GenerateDocuments(36000, 16);
+    TempArchive archive("months");
+    archive.Import(documents);
+    const std::string fn = FnOf(documents.front());
+
+    const PeriodOverview whole =
+        ReadArchivedPeriod(archive.get(), XmlResponseReader(), fn, std::nullopt);
+    EXPECT_GE(ByMonth(whole.turnover.days).size(), 3u);
+    ExpectSameFigures(whole.turnover, ExportedFigures(documents));
+    // Every Z-report agrees with the receipts of its shift, and the archive's audit is the file's.
+    const AuditReport file_audit = FileAudit(documents);
+    EXPECT_EQ(file_audit.warnings(), 0) << ::testing::PrintToString(Texts(file_audit));
+    EXPECT_EQ(whole.audit.documents, 36000);
+    EXPECT_EQ(Texts(whole.audit), Texts(file_audit));
+    EXPECT_TRUE(whole.conflicts.empty());
+
+    // March alone: its Z-reports, and the documents of March audited as a tape of them.
+    const archive::Range march{20170301000000, 20170331235959};
+    const PeriodOverview month = ReadArchivedPeriod(archive.get(), XmlResponseReader(), fn, march);
+    std::vector<std::string> in_march;
+    for (const std::string& document : documents) {
+        const auto at = document.find("<TS>") + 4;
+        const std::int64_t stamp = std::stoll(document.substr(at, 14));
+        if (stamp >= march.first && stamp <= march.last) in_march.push_back(document);
+    }
+    ExpectSameFigures(month.turnover, ExportedFigures(in_march));
+    ASSERT_EQ(ByMonth(month.turnover.days).size(), 1u);
+    EXPECT_EQ(ByMonth(month.turnover.days)[0].date, 201703);
+    EXPECT_EQ(ByMonth(month.turnover.days)[0].turnover.sales,
+              ByMonth(whole.turnover.days)[1].turnover.sales);
+    EXPECT_EQ(Texts(month.audit), Texts(FileAudit(in_march)));
+}
+
+// The amount text of the first M entry of a Z-report, raised by 1.
+std::string WithPaymentRaised(std::string document) {
+    const auto at = document.find("SMI=\"", document.find("<M ")) + 5;
+    const auto end = document.find('"', at);
+    document.replace(at, end - at, std::to_string(std::stoll(document.substr(at, end - at)) + 1));
+    return document;
+}
+
+std::string WithAnotherMac(std::string document) {
+    const auto at = document.rfind("</MAC>") - 1;
+    document[at] = document[at] == 'A' ? 'B' : 'A';
+    return document;
+}
+
+std::int64_t StampOf(const std::string& document) {
+    const auto at = document.find("<TS>") + 4;
+    return std::stoll(document.substr(at, 14));
+}
+
+class PeriodFindings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        generated_ = GenerateDocuments(1200, 5);
+        std::vector<std::string> kept;
+        int z_reports = 0;
+        for (std::size_t i = 0; i < generated_.size(); ++i) {
+            const int di = static_cast<int>(i) + 1;
+            if (di >= 100 && di <= 104) continue;  // never given by the register
+            std::string document = generated_[i];
+            if (IsZReport(document) && ++z_reports == 2) {
+                document = WithPaymentRaised(document);
+                altered_z_di_ = di;
+            }
+            kept.push_back(document);
+        }
+        ASSERT_NE(altered_z_di_, 0);
+        archive_.Import(kept);
+        ASSERT_EQ(archive_.Import({WithAnotherMac(generated_[299])}, "again.xml"),
+                  std::vector{archive::StoreOutcome::kConflict});
+        fn_ = FnOf(generated_.front());
+    }
+
+    PeriodOverview Read(const std::optional<archive::Range>& period, std::size_t batch = 2000) {
+        return ReadArchivedPeriod(archive_.get(), XmlResponseReader(), fn_, period, batch);
+    }
+
+    std::vector<std::string> generated_;
+    int altered_z_di_ = 0;
+    TempArchive archive_{"findings"};
+    std::string fn_;
+};
+
+TEST_F(PeriodFindings, AGapAConflictAndAZReportThatDoesNotMatchAreFound) {
+    const PeriodOverview overview = Read(std::nullopt);
+    const std::vector<std::string> texts = Texts(overview.audit);
+    const auto has = [&texts](const std::string& text) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t == text; });
+    };
+    EXPECT_TRUE(has("105: Пропущены документы с № 100 по № 104"))
+        << ::testing::PrintToString(texts);
+    const auto z_warning = [&](const std::string& text) {
+        return text.starts_with(std::to_string(altered_z_di_) + ": Z-отчёт № 2: ");
+    };
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), z_warning))
+        << ::testing::PrintToString(texts);
+    ASSERT_EQ(overview.conflicts.size(), 1u);
+    EXPECT_EQ(overview.conflicts[0].di, 300);
+    EXPECT_EQ(overview.conflicts[0].source, "again.xml");
+}
+
+TEST_F(PeriodFindings, ThePeriodKeepsTheConflictsOfItsDocumentsOnly) {
+    const std::int64_t conflict_stamp = StampOf(generated_[299]);
+    EXPECT_EQ(Read(archive::Range{conflict_stamp, conflict_stamp}).conflicts.size(), 1u);
+    const PeriodOverview before = Read(archive::Range{0, conflict_stamp - 1});
+    EXPECT_TRUE(before.conflicts.empty());
+    EXPECT_EQ(before.audit.documents, 299 - 5);
+    EXPECT_TRUE(Read(archive::Range{conflict_stamp + 1, 99999999999999}).conflicts.empty());
+}
+
+TEST_F(PeriodFindings, BatchesChangeNothing) {
+    const PeriodOverview whole = Read(std::nullopt);
+    for (const std::size_t batch : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+        const PeriodOverview batched = Read(std::nullopt, batch);
+        EXPECT_EQ(Texts(batched.audit), Texts(whole.audit)) << batch;
+        EXPECT_EQ(batched.audit.documents, whole.audit.documents) << batch;
+        EXPECT_EQ(batched.turnover.total.sales, whole.turnover.total.sales) << batch;
+        EXPECT_EQ(batched.turnover.days.size(), whole.turnover.days.size()) << batch;
+    }
+}
+
+TEST_F(PeriodFindings, AnotherRegisterOrAnEmptyPeriodHasNothing) {
+    for (const PeriodOverview& empty :
+         {ReadArchivedPeriod(archive_.get(), XmlResponseReader(), "0000000000", std::nullopt),
+          Read(archive::Range{20000101000000, 20000102000000})}) {
+        EXPECT_EQ(empty.audit.documents, 0);
+        EXPECT_TRUE(empty.audit.findings.empty());
+        EXPECT_EQ(empty.turnover.z_reports, 0);
+        EXPECT_TRUE(empty.turnover.days.empty());
+        EXPECT_TRUE(empty.conflicts.empty());
+    }
+}
+
+}  // namespace
+}  // namespace tavrelo::overview
