@@ -3,91 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "archive/tape_documents.h"
 #include "audit/tape_audit.h"
 #include "common/cp1251.h"
-#include "export/json_export.h"
 #include "platform/xml/parse_response.h"
 #include "register/generator.h"
-#include "support/load_tape.h"
+#include "support/exported_turnover.h"
 #include "support/temp_archive.h"
 
 namespace tavrelo::overview {
 namespace {
 
+using testing::ExportedTurnover;
+using testing::FnOf;
+using testing::IsZReport;
+using testing::StampOf;
 using testing::TempArchive;
 
-// Hundredths of an amount of the JSON export ("12.00").
-std::int64_t Hundredths(const nlohmann::json& amount) {
-    std::string text = amount.get<std::string>();
-    EXPECT_EQ(text.find('.'), text.size() - 3) << text;
-    text.erase(text.size() - 3, 1);
-    return std::stoll(text);
-}
-
-bool IsZReport(const std::string& document) { return document.find("><Z") != std::string::npos; }
-
-// The figures the JSON export gives for the Z-reports among `documents`.
-struct Exported {
-    std::map<int, SalesAndReturns> days;  // yyyymmdd
-    std::map<std::int64_t, SalesAndReturns> forms;
-    std::map<std::string, TaxGroupTurnover> groups;
-    int z_reports = 0;
-};
-
-Exported ExportedFigures(const std::vector<std::string>& documents) {
-    std::vector<std::string> reports;
-    for (const std::string& document : documents) {
-        if (IsZReport(document)) reports.push_back(document);
-    }
-    testing::WalkedTape tape(archive::ResponseText(reports));
-    const nlohmann::json json = nlohmann::json::parse(ExportJson(tape.model, tape.numbers));
-    Exported out;
-    for (const nlohmann::json& document : json) {
-        const std::string stamp = document.at("timestamp").get<std::string>();  // yyyy-mm-ddT...
-        const int day = std::stoi(stamp.substr(0, 4) + stamp.substr(5, 2) + stamp.substr(8, 2));
-        ++out.z_reports;
-        SalesAndReturns& sum = out.days[day];
-        const nlohmann::json& z = document.at("z_report");
-        for (const nlohmann::json& pay : z.at("payments")) {
-            sum.sales += Hundredths(pay.at("sales"));
-            sum.returns += Hundredths(pay.at("returns"));
-            SalesAndReturns& form = out.forms[pay.at("form").get<std::int64_t>()];
-            form.sales += Hundredths(pay.at("sales"));
-            form.returns += Hundredths(pay.at("returns"));
-        }
-        for (const nlohmann::json& tax : z.at("taxes")) {
-            TaxGroupTurnover& group = out.groups[tax.at("tax_group").get<std::string>()];
-            group.turnover.sales += Hundredths(tax.at("sales"));
-            group.turnover.returns += Hundredths(tax.at("returns"));
-            group.tax.sales += Hundredths(tax.at("tax_sales"));
-            group.tax.returns += Hundredths(tax.at("tax_returns"));
-            group.levy.sales += Hundredths(tax.at("levy_sales"));
-            group.levy.returns += Hundredths(tax.at("levy_returns"));
-        }
-    }
-    return out;
-}
-
-void ExpectSameFigures(const Turnover& turnover, const Exported& exported) {
+void ExpectSameFigures(const Turnover& turnover, const ExportedTurnover& exported) {
     EXPECT_EQ(turnover.z_reports, exported.z_reports);
     EXPECT_TRUE(turnover.undated.empty());
     ASSERT_EQ(turnover.days.size(), exported.days.size());
-    SalesAndReturns total;
     for (const DateTurnover& day : turnover.days) {
         const SalesAndReturns& expected = exported.days.at(day.date);
         EXPECT_EQ(day.turnover.sales, expected.sales) << day.date;
         EXPECT_EQ(day.turnover.returns, expected.returns) << day.date;
-        total.sales += expected.sales;
-        total.returns += expected.returns;
     }
-    EXPECT_EQ(turnover.total.sales, total.sales);
-    EXPECT_EQ(turnover.total.returns, total.returns);
+    EXPECT_EQ(turnover.total.sales, exported.Total().sales);
+    EXPECT_EQ(turnover.total.returns, exported.Total().returns);
     ASSERT_EQ(turnover.payment_forms.size(), exported.forms.size());
     for (const PaymentFormTurnover& form : turnover.payment_forms) {
         EXPECT_EQ(form.turnover.sales, exported.forms.at(form.form).sales);
@@ -132,14 +78,8 @@ std::vector<std::string> Texts(const AuditReport& report) {
     return lines;
 }
 
-std::string FnOf(const std::string& document) {
-    const auto at = document.find("FN=\"") + 4;
-    return document.substr(at, document.find('"', at) - at);
-}
-
-// Three months of a busy shop: about 540 documents a day from 1 February 2017.
 TEST(ArchivedPeriod, TheTurnoverOfSeveralMonthsEqualsTheExportAndTheAuditOfTheSameDocuments) {
-    const std::vector<std::string> documents = GenerateDocuments(36000, 16);
+    const std::vector<std::string> documents = GenerateDocuments(testing::kMonthsOfDocuments, 16);
     TempArchive archive("months");
     archive.Import(documents);
     const std::string fn = FnOf(documents.front());
@@ -147,11 +87,11 @@ TEST(ArchivedPeriod, TheTurnoverOfSeveralMonthsEqualsTheExportAndTheAuditOfTheSa
     const PeriodOverview whole =
         ReadArchivedPeriod(archive.get(), XmlResponseReader(), fn, std::nullopt);
     EXPECT_GE(ByMonth(whole.turnover.days).size(), 3u);
-    ExpectSameFigures(whole.turnover, ExportedFigures(documents));
+    ExpectSameFigures(whole.turnover, ExportedTurnover(documents));
     // Every Z-report agrees with the receipts of its shift, and the archive's audit is the file's.
     const AuditReport file_audit = FileAudit(documents);
     EXPECT_EQ(file_audit.warnings(), 0) << ::testing::PrintToString(Texts(file_audit));
-    EXPECT_EQ(whole.audit.documents, 36000);
+    EXPECT_EQ(whole.audit.documents, testing::kMonthsOfDocuments);
     EXPECT_EQ(Texts(whole.audit), Texts(file_audit));
     EXPECT_TRUE(whole.conflicts.empty());
 
@@ -160,11 +100,10 @@ TEST(ArchivedPeriod, TheTurnoverOfSeveralMonthsEqualsTheExportAndTheAuditOfTheSa
     const PeriodOverview month = ReadArchivedPeriod(archive.get(), XmlResponseReader(), fn, march);
     std::vector<std::string> in_march;
     for (const std::string& document : documents) {
-        const auto at = document.find("<TS>") + 4;
-        const std::int64_t stamp = std::stoll(document.substr(at, 14));
+        const std::int64_t stamp = StampOf(document);
         if (stamp >= march.first && stamp <= march.last) in_march.push_back(document);
     }
-    ExpectSameFigures(month.turnover, ExportedFigures(in_march));
+    ExpectSameFigures(month.turnover, ExportedTurnover(in_march));
     ASSERT_EQ(ByMonth(month.turnover.days).size(), 1u);
     EXPECT_EQ(ByMonth(month.turnover.days)[0].date, 201703);
     EXPECT_EQ(ByMonth(month.turnover.days)[0].turnover.sales,
@@ -184,11 +123,6 @@ std::string WithAnotherMac(std::string document) {
     const auto at = document.rfind("</MAC>") - 1;
     document[at] = document[at] == 'A' ? 'B' : 'A';
     return document;
-}
-
-std::int64_t StampOf(const std::string& document) {
-    const auto at = document.find("<TS>") + 4;
-    return std::stoll(document.substr(at, 14));
 }
 
 class PeriodFindings : public ::testing::Test {
