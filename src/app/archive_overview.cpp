@@ -1,11 +1,11 @@
 #include "app/archive_overview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCursor>
 #include <QDateTime>
 #include <QHeaderView>
-#include <QAction>
 #include <QSplitter>
 #include <QToolTip>
 #include <QtCharts/QBarCategoryAxis>
