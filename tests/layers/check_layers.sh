@@ -17,7 +17,7 @@ declare -A may_use=(
   [link]="link common"
   [retrieval]="retrieval link render model common"
   [export]="export render model common"
-  [audit]="audit render model common"
+  [audit]="audit archive render model common"
   [archive]="archive common"
   [overview]="overview archive audit tape render model common"
 )
