@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCursor>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QToolTip>
@@ -15,11 +14,13 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <utility>
 
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
 #include "archive/archive_error.h"
 #include "archive/document_listing.h"
+#include "audit/archive_audit.h"
 #include "audit/tape_audit.h"
 #include "common/decimal_text.h"
 #include "common/errors.h"
@@ -82,14 +83,6 @@ QLabel* Heading(const char* text, QWidget* parent) {
 QString GroupName(const std::string& group) {
     const auto letter = TaxGroupLetter(group);
     return ToQString(letter ? group + " (" + *letter + ")" : group);
-}
-
-QString ArrivalName(const archive::ConflictRecord& conflict) {
-    if (conflict.how == "import") return Ui("импорт ") + QString::fromStdString(conflict.source);
-    if (conflict.how == "sync") {
-        return Ui("синхронизация с ") + QString::fromStdString(conflict.source);
-    }
-    return QString::fromStdString(conflict.how + " " + conflict.source);
 }
 
 // The wait cursor while the archive is read.
@@ -326,21 +319,15 @@ void ArchiveOverview::ShowBreakdowns() {
 
 void ArchiveOverview::ShowFindings() {
     FindingsList->clear();
-    // The notes (a cancelled receipt, a shift cut by the period's start) would bury the warnings.
+    // The tape's notes (a cancelled receipt, a shift cut by the period's start) would bury the
+    // warnings; the archive's notes say where a gap comes from.
     AuditReport warnings = figures_.audit;
     std::erase_if(warnings.findings, [](const Finding& finding) {
         return finding.severity != FindingSeverity::kWarning;
     });
-    for (const std::string& line : AuditReportLines(warnings)) {
+    for (const std::string& line :
+         AuditReportLines(AddArchiveFindings(std::move(warnings), figures_.archive_findings))) {
         FindingsList->addItem(ToQString(line));
-    }
-    for (const archive::ConflictRecord& conflict : figures_.conflicts) {
-        const QDateTime arrived = QDateTime::fromSecsSinceEpoch(conflict.arrived);
-        FindingsList->addItem(Ui("Конфликт: документ ") + QString::number(conflict.di) +
-                              Ui(": другая версия получена ") +
-                              arrived.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) +
-                              QStringLiteral(" (") + ArrivalName(conflict) +
-                              Ui("), отложена; в архиве прежняя"));
     }
     for (const std::int64_t di : figures_.turnover.undated) {
         FindingsList->addItem(Ui("Z-отчет без даты: документ ") + QString::number(di) +

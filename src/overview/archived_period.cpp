@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "archive/tape_documents.h"
+#include "audit/archive_audit.h"
 #include "audit/tape_audit.h"
 #include "tape/tape_walk.h"
 
@@ -31,8 +32,8 @@ PeriodOverview ReadArchivedPeriod(archive::Archive& archive, const ResponseReade
     archive::DocumentQuery query;
     query.fn = fn;
     query.timestamp = period;
-    // The list is small beside the texts: it cuts the period into batches of DIs.
-    const std::vector<archive::ArchivedDocument> found = archive.Find(query);
+    // The list of DIs, small beside the texts, cuts the period into batches.
+    const std::vector<archive::DocumentArrival> found = archive.DocumentArrivals(query);
     batch = std::max<std::size_t>(batch, 1);
     TapeAudit audit;
     TurnoverCount turnover;
@@ -59,15 +60,7 @@ PeriodOverview ReadArchivedPeriod(archive::Archive& archive, const ResponseReade
     PeriodOverview overview;
     overview.turnover = turnover.Result();
     overview.audit = audit.Finish();
-    const auto in_period = [&found](std::int64_t di) {
-        const auto at = std::lower_bound(found.begin(), found.end(), di,
-                                         [](const archive::ArchivedDocument& document,
-                                            std::int64_t d) { return document.di < d; });
-        return at != found.end() && at->di == di;
-    };
-    for (archive::ConflictRecord& conflict : archive.Conflicts(fn)) {
-        if (!period || in_period(conflict.di)) overview.conflicts.push_back(std::move(conflict));
-    }
+    overview.archive_findings = AuditArchive(archive, fn, period);
     return overview;
 }
 

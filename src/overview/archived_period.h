@@ -17,15 +17,16 @@ struct PeriodOverview {
     Turnover turnover;
     // The audit of the period's documents in DI order, as a tape holding just them is audited.
     AuditReport audit;
-    // The versions kept aside of the period's documents (of all the register's documents without
-    // a period), by DI.
-    std::vector<archive::ConflictRecord> conflicts;
+    // What only the archive tells of them (audit/archive_audit.h): where each gap comes from, and
+    // the versions kept aside.
+    std::vector<Finding> archive_findings;
 };
 
 // The register `fn`'s documents in the archive, of the TS range `period` (yyyymmddhhmmss, both
 // ends count) or all of them, walked once with `reader` and `batch` documents at a time, so that
 // a year of a busy shop never sits in memory whole: the Z-reports added up, every document
-// audited. Throws ArchiveError, and what the reader throws for a stored text it refuses.
+// audited, as `tavrelo-cli audit --archive` audits them. Throws ArchiveError, and what the reader
+// throws for a stored text it refuses.
 PeriodOverview ReadArchivedPeriod(archive::Archive& archive, const ResponseReader& reader,
                                   const std::string& fn,
                                   const std::optional<archive::Range>& period,

@@ -248,24 +248,27 @@ TEST_F(ArchiveOverviewTest, TheFindingsShowTheGapAndTheConflict) {
     EXPECT_TRUE(lines.contains(
         testing::U("Предупреждение: документ 105: Пропущены документы с № 100 по № 104")))
         << lines.join('\n').toStdString();
+    // Where the gap comes from, and the version kept aside, as the audit of the archive says.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(testing::U(
+            "Сведения: документ 105: Регистратор не выдал документы с № 100 по № 104: "
+            "соседние документы пришли в одном поступлении (импорт файла generated.xml"));
+    })) << lines.join('\n').toStdString();
     const auto conflict = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
-        return line.startsWith(testing::U("Конфликт: документ 300: другая версия получена "));
+        return line.startsWith(testing::U("Предупреждение: документ 300: Конфликт: "));
     });
     ASSERT_NE(conflict, lines.end()) << lines.join('\n').toStdString();
-    EXPECT_TRUE(conflict->contains(testing::U("(импорт again.xml)"))) << conflict->toStdString();
-    // Notes (cancelled receipts, the shift cut by the tape's start) stay out of the list.
-    EXPECT_FALSE(lines.join('\n').contains(testing::U("Сведения")))
+    EXPECT_TRUE(conflict->contains(testing::U("again.xml"))) << conflict->toStdString();
+    // The tape's notes (cancelled receipts, the shift cut by the tape's start) stay out of it.
+    EXPECT_FALSE(lines.join('\n').contains(testing::U("аннулирован")))
+        << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.join('\n').contains(testing::U("не сверен")))
         << lines.join('\n').toStdString();
 
-    // A period that ends before the conflicting document has neither.
+    // A period that ends before the gap has neither.
     Show(archive::Range{0, StampOf(generated_[98])});
-    for (const QString& line : overview_.FindingLines()) {
-        EXPECT_FALSE(line.contains(testing::U("Пропущен")) ||
-                     line.startsWith(testing::U("Конфликт")))
-            << line.toStdString();
-    }
-    EXPECT_TRUE(overview_.FindingLines().contains(
-        testing::U("Проверено документов: 99. Предупреждений нет.")));
+    EXPECT_EQ(overview_.FindingLines(),
+              QStringList{testing::U("Проверено документов: 99. Предупреждений нет.")});
 }
 
 TEST_F(ArchiveOverviewTest, TheBreakdownsByPaymentFormAndTaxGroup) {

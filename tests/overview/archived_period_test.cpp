@@ -93,7 +93,7 @@ TEST(ArchivedPeriod, TheTurnoverOfSeveralMonthsEqualsTheExportAndTheAuditOfTheSa
     EXPECT_EQ(file_audit.warnings(), 0) << ::testing::PrintToString(Texts(file_audit));
     EXPECT_EQ(whole.audit.documents, testing::kMonthsOfDocuments);
     EXPECT_EQ(Texts(whole.audit), Texts(file_audit));
-    EXPECT_TRUE(whole.conflicts.empty());
+    EXPECT_TRUE(whole.archive_findings.empty());
 
     // March alone: its Z-reports, and the documents of March audited as a tape of them.
     const archive::Range march{20170301000000, 20170331235959};
@@ -172,18 +172,29 @@ TEST_F(PeriodFindings, AGapAConflictAndAZReportThatDoesNotMatchAreFound) {
     };
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), z_warning))
         << ::testing::PrintToString(texts);
-    ASSERT_EQ(overview.conflicts.size(), 1u);
-    EXPECT_EQ(overview.conflicts[0].di, 300);
-    EXPECT_EQ(overview.conflicts[0].source, "again.xml");
+    // Where the gap comes from, and the version kept aside.
+    const std::vector<Finding>& archived = overview.archive_findings;
+    ASSERT_EQ(archived.size(), 2u);
+    EXPECT_EQ(archived[0].document, 105);
+    EXPECT_EQ(archived[0].severity, FindingSeverity::kNote);
+    EXPECT_TRUE(
+        Cp1251ToUtf8(archived[0].text).starts_with("Регистратор не выдал документы с № 100"))
+        << Cp1251ToUtf8(archived[0].text);
+    EXPECT_EQ(archived[1].document, 300);
+    EXPECT_EQ(archived[1].severity, FindingSeverity::kWarning);
+    EXPECT_TRUE(Cp1251ToUtf8(archived[1].text).starts_with("Конфликт: "))
+        << Cp1251ToUtf8(archived[1].text);
+    EXPECT_NE(archived[1].text.find("again.xml"), std::string::npos);
 }
 
-TEST_F(PeriodFindings, ThePeriodKeepsTheConflictsOfItsDocumentsOnly) {
+TEST_F(PeriodFindings, ThePeriodKeepsTheFindingsOfItsDocumentsOnly) {
     const std::int64_t conflict_stamp = StampOf(generated_[299]);
-    EXPECT_EQ(Read(archive::Range{conflict_stamp, conflict_stamp}).conflicts.size(), 1u);
+    EXPECT_EQ(Read(archive::Range{conflict_stamp, conflict_stamp}).archive_findings.size(), 1u);
     const PeriodOverview before = Read(archive::Range{0, conflict_stamp - 1});
-    EXPECT_TRUE(before.conflicts.empty());
     EXPECT_EQ(before.audit.documents, 299 - 5);
-    EXPECT_TRUE(Read(archive::Range{conflict_stamp + 1, 99999999999999}).conflicts.empty());
+    ASSERT_EQ(before.archive_findings.size(), 1u);  // the gap
+    EXPECT_EQ(before.archive_findings[0].document, 105);
+    EXPECT_TRUE(Read(archive::Range{conflict_stamp + 1, 99999999999999}).archive_findings.empty());
 }
 
 TEST_F(PeriodFindings, BatchesChangeNothing) {
@@ -205,7 +216,7 @@ TEST_F(PeriodFindings, AnotherRegisterOrAnEmptyPeriodHasNothing) {
         EXPECT_TRUE(empty.audit.findings.empty());
         EXPECT_EQ(empty.turnover.z_reports, 0);
         EXPECT_TRUE(empty.turnover.days.empty());
-        EXPECT_TRUE(empty.conflicts.empty());
+        EXPECT_TRUE(empty.archive_findings.empty());
     }
 }
 
