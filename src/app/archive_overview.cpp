@@ -42,10 +42,12 @@ QString DateText(int date, bool month) {
     return Two(date % 100) + "." + Two(date / 100 % 100) + "." + QString::number(date / 10000);
 }
 
-// The label under a bar: short, as the request window writes a date (01.02.17), or 02.2017.
-QString BarLabel(int date, bool month) {
+// The label under a bar: 01.02 within one year, else as the request window writes a date
+// (01.02.17); 02.2017 for a month.
+QString BarLabel(int date, bool month, bool one_year) {
     if (month) return DateText(date, true);
-    return Two(date % 100) + "." + Two(date / 100 % 100) + "." + Two(date / 10000 % 100);
+    const QString day = Two(date % 100) + "." + Two(date / 100 % 100);
+    return one_year ? day : day + "." + Two(date / 10000 % 100);
 }
 
 QTableWidget* MakeTable(const QStringList& headers, QWidget* parent) {
@@ -56,6 +58,11 @@ QTableWidget* MakeTable(const QStringList& headers, QWidget* parent) {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(false);
+    // As large as its rows and columns, so that the breakdowns need no scrolling of their own.
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return table;
 }
 
@@ -63,13 +70,6 @@ QTableWidgetItem* Cell(const QString& text, bool number) {
     auto* item = new QTableWidgetItem(text);
     if (number) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
-}
-
-// A table as tall as its rows, so that the two breakdowns need no scrolling of their own.
-void FitHeight(QTableWidget& table) {
-    int height = table.horizontalHeader()->sizeHint().height() + 2 * table.frameWidth();
-    for (int row = 0; row < table.rowCount(); ++row) height += table.rowHeight(row);
-    table.setFixedHeight(height + 2);
 }
 
 QLabel* Heading(const char* text, QWidget* parent) {
@@ -121,6 +121,8 @@ ArchiveOverview::ArchiveOverview(UiServices& ui, const ResponseReader& reader, Q
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(4, 4, 4, 4));
     days_axis_ = new QBarCategoryAxis;
+    // Qt elides a turned label to "..." long before it runs out of room.
+    days_axis_->setTruncateLabels(false);
     chart->addAxis(days_axis_, Qt::AlignBottom);
     series->attachAxis(days_axis_);
     amount_axis_ = new QValueAxis;
@@ -129,46 +131,58 @@ ArchiveOverview::ArchiveOverview(UiServices& ui, const ResponseReader& reader, Q
     series->attachAxis(amount_axis_);
     ChartView = new QChartView(chart);
     ChartView->setRenderHint(QPainter::Antialiasing);
-    ChartView->setMinimumSize(420, 240);
+    ChartView->setMinimumSize(360, 240);
 
-    FindingsList = new QListWidget;
-    FindingsList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Above: the chart, and beside it the two breakdowns. Below: the findings, and the documents
+    // of the bar clicked.
+    auto* breakdowns = new QWidget;
+    auto* breakdowns_layout = new QVBoxLayout(breakdowns);
+    breakdowns_layout->setContentsMargins(0, 0, 0, 0);
+    PaymentTable = MakeTable({Ui("Форма оплаты"), Ui("Продажи"), Ui("Возвраты")}, breakdowns);
+    GroupTable =
+        MakeTable({Ui("Группа"), Ui("Продажи"), Ui("Возвраты"), Ui("Налог\nс продаж"),
+                   Ui("Налог\nс возвратов"), Ui("Сбор\nс продаж"), Ui("Сбор\nс возвратов")},
+                  breakdowns);
+    breakdowns_layout->addWidget(Heading("Формы оплаты", breakdowns));
+    breakdowns_layout->addWidget(PaymentTable);
+    breakdowns_layout->addWidget(Heading("Налоговые группы", breakdowns));
+    breakdowns_layout->addWidget(GroupTable);
+    breakdowns_layout->addStretch(1);
+    // Never narrower than its tables: a figure cut off would read as another.
+    breakdowns->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    auto* upper = new QSplitter(Qt::Horizontal);
+    upper->addWidget(ChartView);
+    upper->addWidget(breakdowns);
+    upper->setStretchFactor(0, 1);
+    upper->setStretchFactor(1, 0);
+
     auto* findings = new QWidget;
     auto* findings_layout = new QVBoxLayout(findings);
     findings_layout->setContentsMargins(0, 0, 0, 0);
+    FindingsList = new QListWidget(findings);
+    FindingsList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FindingsList->setWordWrap(true);
     findings_layout->addWidget(Heading("Проверка за период", findings));
     findings_layout->addWidget(FindingsList);
-
-    auto* left = new QSplitter(Qt::Vertical);
-    left->addWidget(ChartView);
-    left->addWidget(findings);
-    left->setStretchFactor(0, 3);
-    left->setStretchFactor(1, 1);
-
-    auto* right = new QWidget;
-    auto* right_layout = new QVBoxLayout(right);
-    right_layout->setContentsMargins(0, 0, 0, 0);
-    PaymentTable = MakeTable({Ui("Форма оплаты"), Ui("Продажи"), Ui("Возвраты")}, right);
-    GroupTable = MakeTable({Ui("Группа"), Ui("Продажи"), Ui("Возвраты"), Ui("Налог с продаж"),
-                            Ui("Налог с возвратов"), Ui("Сбор с продаж"), Ui("Сбор с возвратов")},
-                           right);
-    DocumentsLabel = Heading("Документы", right);
-    DocumentList = new QTreeWidget(right);
+    auto* documents = new QWidget;
+    auto* documents_layout = new QVBoxLayout(documents);
+    documents_layout->setContentsMargins(0, 0, 0, 0);
+    DocumentsLabel = Heading("Документы", documents);
+    DocumentList = new QTreeWidget(documents);
     DocumentList->setHeaderLabels({Ui("Время"), Ui("Вид"), Ui("Номер"), Ui("Сумма")});
     DocumentList->setRootIsDecorated(false);
     DocumentList->setUniformRowHeights(true);
     DocumentList->setAllColumnsShowFocus(true);
     DocumentList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    right_layout->addWidget(Heading("Формы оплаты", right));
-    right_layout->addWidget(PaymentTable);
-    right_layout->addWidget(Heading("Налоговые группы", right));
-    right_layout->addWidget(GroupTable);
-    right_layout->addWidget(DocumentsLabel);
-    right_layout->addWidget(DocumentList, 1);
+    documents_layout->addWidget(DocumentsLabel);
+    documents_layout->addWidget(DocumentList);
+    auto* lower = new QSplitter(Qt::Horizontal);
+    lower->addWidget(findings);
+    lower->addWidget(documents);
 
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->addWidget(left);
-    split->addWidget(right);
+    auto* split = new QSplitter(Qt::Vertical);
+    split->addWidget(upper);
+    split->addWidget(lower);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     auto* layout = new QVBoxLayout(this);
@@ -253,13 +267,14 @@ void ArchiveOverview::ShowBars() {
     QList<qreal> sales;
     QList<qreal> returns;
     QStringList labels;
+    const bool one_year = bars_.empty() || bars_.front().date / 10000 == bars_.back().date / 10000;
     qreal top = 0;
     for (const overview::DateTurnover& bar : bars_) {
         // Only the drawing goes through a double; every figure shown as text is exact.
         sales.append(static_cast<qreal>(bar.turnover.sales) / 100);
         returns.append(static_cast<qreal>(bar.turnover.returns) / 100);
         top = std::max({top, sales.back(), returns.back()});
-        labels.append(BarLabel(bar.date, months));
+        labels.append(BarLabel(bar.date, months, one_year));
     }
     SalesSet->remove(0, SalesSet->count());
     ReturnsSet->remove(0, ReturnsSet->count());
@@ -313,8 +328,6 @@ void ArchiveOverview::ShowBreakdowns() {
     GroupTable->setColumnHidden(6, !levy);
     PaymentTable->resizeRowsToContents();
     GroupTable->resizeRowsToContents();
-    FitHeight(*PaymentTable);
-    FitHeight(*GroupTable);
 }
 
 void ArchiveOverview::ShowFindings() {
