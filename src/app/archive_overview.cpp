@@ -269,11 +269,13 @@ void ArchiveOverview::ShowBars() {
     QStringList labels;
     const bool one_year = bars_.empty() || bars_.front().date / 10000 == bars_.back().date / 10000;
     qreal top = 0;
+    qreal bottom = 0;  // below 0 only for a Z-report that states a negative sum
     for (const overview::DateTurnover& bar : bars_) {
         // Only the drawing goes through a double; every figure shown as text is exact.
         sales.append(static_cast<qreal>(bar.turnover.sales) / 100);
         returns.append(static_cast<qreal>(bar.turnover.returns) / 100);
         top = std::max({top, sales.back(), returns.back()});
+        bottom = std::min({bottom, sales.back(), returns.back()});
         labels.append(BarLabel(bar.date, months, one_year));
     }
     SalesSet->remove(0, SalesSet->count());
@@ -283,7 +285,7 @@ void ArchiveOverview::ShowBars() {
     days_axis_->clear();
     days_axis_->append(labels);
     days_axis_->setLabelsAngle(labels.size() > 12 ? -90 : 0);
-    amount_axis_->setRange(0, top > 0 ? top : 1);
+    amount_axis_->setRange(bottom, top > bottom ? top : bottom + 1);
     amount_axis_->applyNiceNumbers();
 }
 

@@ -6,6 +6,7 @@
 #include "archive/tape_documents.h"
 #include "audit/archive_audit.h"
 #include "audit/tape_audit.h"
+#include "tape/load_tape.h"
 #include "tape/tape_walk.h"
 
 namespace tavrelo::overview {
@@ -46,16 +47,11 @@ PeriodOverview ReadArchivedPeriod(archive::Archive& archive, const ResponseReade
         for (archive::ArchivedText& text : archive.Texts(part)) {
             documents.push_back(std::move(text.xml));
         }
-        const std::string response = archive::ResponseText(documents);
+        std::string response = archive::ResponseText(documents);
         documents.clear();
         // Each batch is a tape of its own to the walk; the audit and the count go on across.
-        rq model;
-        control state;
-        ExactNumbers numbers;
-        TapeWalkOptions options;
-        options.keep_documents = false;
-        options.numbers = &numbers;
-        WalkTape(reader, response, model, state, options, sink);
+        LoadedTape tape;
+        LoadTapeText(reader, std::move(response), /*keep_documents=*/false, sink, tape);
     }
     PeriodOverview overview;
     overview.turnover = turnover.Result();

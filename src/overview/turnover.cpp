@@ -4,6 +4,7 @@
 
 #include "audit/audit_facts.h"
 #include "model/vocabulary.h"
+#include "tape/load_tape.h"
 
 namespace tavrelo::overview {
 namespace {
@@ -112,14 +113,9 @@ Turnover TurnoverCount::Result() const {
 }
 
 Turnover ReadTurnover(const ResponseReader& reader, std::string_view response) {
-    rq model;
-    control state;
-    ExactNumbers numbers;
-    TapeWalkOptions options;
-    options.keep_documents = false;
-    options.numbers = &numbers;
     TurnoverSink sink;
-    WalkTape(reader, response, model, state, options, sink);
+    LoadedTape tape;
+    LoadTapeText(reader, std::string(response), /*keep_documents=*/false, sink, tape);
     return sink.count.Result();
 }
 

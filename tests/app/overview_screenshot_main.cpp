@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPixmap>
-#include <QThread>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,19 +17,6 @@
 #include "platform/archive/open_archive.h"
 #include "platform/qt/qt_ui_services.h"
 #include "platform/xml/parse_response.h"
-
-namespace {
-
-void Settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -63,7 +48,8 @@ int main(int argc, char** argv) {
             ++day;
         }
         overview.ShowBarDocuments(day);
-        Settle(800);
+        // The layouts settle over a few rounds of posted events.
+        for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
         const std::filesystem::path file = out / "screenshot-overview.png";
         if (overview.grab().save(QString::fromStdString(file.string()), "PNG")) {
             std::printf("%s\n", file.c_str());

@@ -13,6 +13,7 @@
 #include "register/generator.h"
 #include "support/exported_turnover.h"
 #include "support/temp_archive.h"
+#include "tape/load_tape.h"
 
 namespace tavrelo::overview {
 namespace {
@@ -60,13 +61,8 @@ AuditReport FileAudit(const std::vector<std::string>& documents) {
         }
         TapeAudit audit;
     } sink;
-    rq model;
-    control state;
-    ExactNumbers numbers;
-    TapeWalkOptions options;
-    options.keep_documents = false;
-    options.numbers = &numbers;
-    WalkTape(XmlResponseReader(), archive::ResponseText(documents), model, state, options, sink);
+    LoadedTape tape;
+    LoadTapeText(XmlResponseReader(), archive::ResponseText(documents), false, sink, tape);
     return sink.audit.Finish();
 }
 
