@@ -335,6 +335,28 @@ TEST_F(ArchiveOverviewTest, ClearLetsTheArchiveGo) {
     EXPECT_EQ(overview_.DocumentList->topLevelItemCount(), 0);
 }
 
+TEST(ArchiveOverviewUndated, AZReportWithoutARealDayCountsInTheTotalsAndIsNamed) {
+    EnsureApplication();
+    const auto z = [](int di, const std::string& stamp, const std::string& sales) {
+        const std::string n = std::to_string(di);
+        return "<DAT DI=\"" + n + "\" FN=\"77\"><Z NO=\"" + n + "\"><M NM=\"A\" SMI=\"" + sales +
+               "\" SMO=\"0\" T=\"0\"/></Z><TS>" + stamp + "</TS></DAT><MAC DI=\"" + n + "\" NT=\"" +
+               n + "\">AAAA</MAC>";
+    };
+    TempArchive archive("undated");
+    archive.Import({z(1, "20170228200000", "1000"), z(2, "20170231200000", "250")});
+    RecordingUi ui;
+    XmlResponseReader reader;
+    ArchiveOverview overview(ui, reader);
+    overview.Show(archive.get(), "77", std::nullopt);
+    ASSERT_EQ(overview.SalesSet->count(), 1);
+    EXPECT_EQ(Hundredths(overview.SalesSet->at(0)), 1000);
+    EXPECT_EQ(overview.PaymentTable->item(1, 1)->text(), "12.50");  // the "Всего" row
+    EXPECT_TRUE(overview.FindingLines().contains(
+        testing::U("Z-отчет без даты: документ 2 учтен в итогах, но не на графике")))
+        << overview.FindingLines().join('\n').toStdString();
+}
+
 // The chart's sums against the export and the audit, for a generated archive of three months.
 TEST(ArchiveOverviewMonths, TheChartOfThreeMonthsAddsUpAsTheExportAndTheAuditDo) {
     EnsureApplication();
