@@ -32,7 +32,7 @@ namespace tavrelo {
 // figures of a bar on hovering, its breakdown by payment form and by tax group, the documents of
 // the day (or month) clicked, and the findings of the period: the audit's warnings (gaps,
 // Z-reports that do not match their shift or themselves, receipts that do not add up), where each
-// gap comes from and the conflicts kept aside, as `tavrelo-cli audit --archive` reports them.
+// gap comes from and the conflicts kept aside, worded as `tavrelo-cli audit --archive` words them.
 class ArchiveOverview : public QWidget {
   public:
     // `reader` reads the stored XML (the libxml2 one of platform/xml); it must outlive the tab.
