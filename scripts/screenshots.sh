@@ -6,6 +6,7 @@
 #   docs/screenshot-preview.png  the print preview of that text
 #   docs/screenshot-viewer.png   the tape viewer with the sample tape
 #   docs/screenshot-audit.png    its tape check
+#   docs/screenshot-overview.png the archive window's overview tab, over a generated archive
 # The same pictures at every run on the same machine (fonts and Qt's translations are the
 # machine's): fixed dates in the request window, no blinking cursor.
 # Builds what it needs into build/ (or $TAVRELO_BUILD_DIR) first.
@@ -50,3 +51,8 @@ cp "$root/data/tape-8-12.xml" "$work/"
 mkdir -p "$out"
 (cd "$work" && QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$build/tests/app/app_screenshots" "$port" "$out" 8 12)
+
+# The archive window's overview tab over a generated archive of three months (March by day).
+cmake --build "$build" --target app_overview_screenshot -j 2 >/dev/null
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+  "$build/tests/app/app_overview_screenshot" "$out"

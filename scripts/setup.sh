@@ -12,6 +12,9 @@ packages=(
   nlohmann-json3-dev
   libsqlite3-dev libpq-dev postgresql
   qt6-base-dev qt6-translations-l10n
+  # The archive overview's turnover chart. Qt Charts' CMake package needs Qt's OpenGL one, which
+  # Debian's qt6-charts-dev does not pull in.
+  qt6-charts-dev libqt6opengl6-dev
   xvfb xauth
   fonts-dejavu-core fonts-liberation
   locales

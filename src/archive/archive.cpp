@@ -400,4 +400,26 @@ std::optional<std::string> Archive::RegisterAt(std::string_view address) {
     return fn;
 }
 
+std::vector<DocumentArrival> Archive::DocumentArrivals(const DocumentQuery& query) {
+    Transaction transaction(*db_, TransactionMode::kRead);
+    const auto rows =
+        Select("d.di, d.arrival_id",
+               "documents d JOIN registers r ON r.register_id = d.register_id", query);
+    std::vector<DocumentArrival> found;
+    while (rows->Step()) found.push_back({rows->Int(0), rows->Int(1)});
+    transaction.Commit();
+    return found;
+}
+
+std::optional<ArrivalRecord> Archive::ArrivalById(std::int64_t id) {
+    Transaction transaction(*db_, TransactionMode::kRead);
+    const auto row = db_->Prepare("SELECT how, source, started FROM arrivals WHERE arrival_id = ?");
+    row->BindInt(1, id);
+    std::optional<ArrivalRecord> arrival;
+    if (row->Step()) arrival = ArrivalRecord{id, row->Text(0), row->Text(1), row->Int(2)};
+    row->Run();
+    transaction.Commit();
+    return arrival;
+}
+
 }  // namespace tavrelo::archive

@@ -99,6 +99,20 @@ struct ConflictRecord {
     std::int64_t arrived = 0;  // seconds since 1970-01-01 UTC
 };
 
+// An arrival as recorded: how and from where documents came, and when.
+struct ArrivalRecord {
+    std::int64_t id = 0;
+    std::string how;           // "import" or "sync"
+    std::string source;        // UTF-8: the file or the register's address
+    std::int64_t started = 0;  // seconds since 1970-01-01 UTC
+};
+
+// An archived document's DI and the arrival that brought it.
+struct DocumentArrival {
+    std::int64_t di = 0;
+    std::int64_t arrival_id = 0;
+};
+
 // The archive: every document once, keyed by register (its fiscal number FN) and DI, with its
 // XML exactly as received. One archive logic over any store behind Database. An Archive is used
 // from one thread at a time; several Archives (threads, processes) may share one store.
@@ -135,6 +149,13 @@ class Archive {
     // a sync can tell when another register answers there.
     void NoteAddress(std::string_view address, std::string_view fn);
     std::optional<std::string> RegisterAt(std::string_view address);
+
+    // The DI of each document that matches, with the arrival that brought it, by register and DI.
+    // Reads no XML.
+    std::vector<DocumentArrival> DocumentArrivals(const DocumentQuery& query);
+
+    // The arrival recorded under `id`; nothing for an id never given.
+    std::optional<ArrivalRecord> ArrivalById(std::int64_t id);
 
   private:
     struct Statements;

@@ -31,7 +31,7 @@ void Message(const std::string& cp1251) {
 
 }  // namespace
 
-void AddArchiveRenderOptions(CLI::App& command, ArchiveRenderOptions& options) {
+void AddArchiveSelectionOptions(CLI::App& command, ArchiveRenderOptions& options, bool numbers) {
     AddArchiveOption(command, options.target, false);
     CLI::Option* archive = command.get_option("--archive");
     command
@@ -40,18 +40,82 @@ void AddArchiveRenderOptions(CLI::App& command, ArchiveRenderOptions& options) {
                     "when the archive holds one register")
         ->type_name("FN")
         ->needs(archive);
-    CLI::Option* numbers =
-        command
-            .add_option("--numbers", options.numbers,
-                        "With --archive: first and last document number (Z-report number with "
-                        "--type z)")
-            ->expected(2)
-            ->type_name("FIRST LAST")
-            ->check(CLI::Validator(CheckInteger, "INTEGER"))
-            ->needs(archive);
     AddDateRangeOption(command, "--dates", options.dates,
                        "With --archive: start and end of the period");
-    command.get_option("--dates")->needs(archive)->excludes(numbers);
+    CLI::Option* dates = command.get_option("--dates");
+    dates->needs(archive);
+    if (!numbers) return;
+    command
+        .add_option("--numbers", options.numbers,
+                    "With --archive: first and last document number (Z-report number with "
+                    "--type z)")
+        ->expected(2)
+        ->type_name("FIRST LAST")
+        ->check(CLI::Validator(CheckInteger, "INTEGER"))
+        ->needs(archive)
+        ->excludes(dates);
+}
+
+void AddArchiveRenderOptions(CLI::App& command, ArchiveRenderOptions& options) {
+    AddArchiveSelectionOptions(command, options, true);
+}
+
+std::optional<ArchiveSelection> SelectArchivedDocuments(const ArchiveRenderOptions& options,
+                                                        int selector, bool only_of_type,
+                                                        const archive::ArchiveOpenOptions& open,
+                                                        int& status) {
+    ArchiveSelection selection;
+    archive::DocumentQuery query;
+    // Checked as the request window checks them, before anything is read.
+    if (!options.numbers.empty()) {
+        const int first = ParseInt(options.numbers[0]);
+        const int last = ParseInt(options.numbers[1]);
+        if (first < 1) {
+            Message(FirstNumberMessage());
+            status = kExitCheckFailed;
+            return std::nullopt;
+        }
+        if (last < first) {
+            Message(LastNumberMessage());
+            status = kExitCheckFailed;
+            return std::nullopt;
+        }
+        if (selector == kSelectZvits) {
+            query.kind = archive::DocumentKind::kZReport;
+            query.number = archive::Range{first, last};
+        } else {
+            query.di = archive::Range{first, last};
+        }
+    } else if (!options.dates.empty()) {
+        selection.period = PeriodOfDates(options.dates, status);
+        if (!selection.period) return std::nullopt;
+        query.timestamp = selection.period;
+    }
+    if (only_of_type && selector == kSelectZvits) {
+        query.kind = archive::DocumentKind::kZReport;
+    } else if (only_of_type && (selector == kSelectChecks || selector == kSelectCashInOut)) {
+        query.kind = archive::DocumentKind::kReceipt;
+    }
+
+    selection.archive =
+        OpenArchiveForCommand(options.target, archive::OpenMode::kRead, open, status);
+    if (!selection.archive) return std::nullopt;
+    try {
+        selection.fn = ChooseRegister(*selection.archive, options.register_fn, status);
+        if (status != kExitOk) return std::nullopt;
+        if (!selection.fn) return selection;
+        query.fn = selection.fn;
+        for (archive::ArchivedText& found : selection.archive->Texts(query)) {
+            if (only_of_type && selector == kSelectCashInOut && found.document.receipt_type != 2) {
+                continue;
+            }
+            selection.documents.push_back(std::move(found.xml));
+        }
+    } catch (const archive::ArchiveError& error) {
+        status = ReportArchiveFailure(error.what());
+        return std::nullopt;
+    }
+    return selection;
 }
 
 int RenderFromArchive(const ArchiveRenderOptions& options, const OutputOptions& output,
@@ -61,46 +125,9 @@ int RenderFromArchive(const ArchiveRenderOptions& options, const OutputOptions& 
         return kExitUsage;
     }
     int status = kExitOk;
-    archive::DocumentQuery query;
-    // Checked as the request window checks them, before anything is read.
-    if (!options.numbers.empty()) {
-        const int first = ParseInt(options.numbers[0]);
-        const int last = ParseInt(options.numbers[1]);
-        if (first < 1) {
-            Message(FirstNumberMessage());
-            return kExitCheckFailed;
-        }
-        if (last < first) {
-            Message(LastNumberMessage());
-            return kExitCheckFailed;
-        }
-        if (output.selector == kSelectZvits) {
-            query.kind = archive::DocumentKind::kZReport;
-            query.number = archive::Range{first, last};
-        } else {
-            query.di = archive::Range{first, last};
-        }
-    } else {
-        query.timestamp = PeriodOfDates(options.dates, status);
-        if (!query.timestamp) return status;
-    }
-
-    const auto archive =
-        OpenArchiveForCommand(options.target, archive::OpenMode::kRead, open, status);
-    if (!archive) return status;
-    std::vector<std::string> documents;
-    try {
-        query.fn = ChooseRegister(*archive, options.register_fn, status);
-        if (status != kExitOk) return status;
-        if (query.fn) {
-            for (archive::ArchivedText& found : archive->Texts(query)) {
-                documents.push_back(std::move(found.xml));
-            }
-        }
-    } catch (const archive::ArchiveError& error) {
-        return ReportArchiveFailure(error.what());
-    }
-    return RenderArchivedDocuments(documents, output);
+    const auto selection = SelectArchivedDocuments(options, output.selector, false, open, status);
+    if (!selection) return status;
+    return RenderArchivedDocuments(selection->documents, output);
 }
 
 }  // namespace tavrelo::cli

@@ -1,8 +1,11 @@
 #include "cli/export_command.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <memory>
+#include <utility>
 
+#include "archive/tape_documents.h"
 #include "cli/exit_status.h"
 #include "cli/pending_output.h"
 #include "export/csv_export.h"
@@ -43,12 +46,13 @@ class ExportSink final : public TapeDocumentSink {
 }  // namespace
 
 std::string ExportCommand::Description() const {
-    return "Export the documents of a saved control-tape response (XML, like temp.xml) as JSON "
-           "(one object per document) or CSV (one row per receipt line), UTF-8";
+    return "Export the documents of a saved control-tape response (XML, like temp.xml), or "
+           "documents of an archive, as JSON (one object per document) or CSV (one row per "
+           "receipt line), UTF-8";
 }
 
 void ExportCommand::AddOptions(CLI::App& command) {
-    AddFileArgument(command)->required();
+    CLI::Option* file = AddFileArgument(command);
     command.add_option("--format", format_, "json or csv")
         ->required()
         ->check(CLI::IsMember({"json", "csv"}))
@@ -57,9 +61,28 @@ void ExportCommand::AddOptions(CLI::App& command) {
         .add_option("--output", output_,
                     "Write to this file (atomically) instead of standard output")
         ->type_name("PATH");
+    AddArchiveRenderOptions(command, archive_);
+    CLI::Option* archive = command.get_option("--archive");
+    file->excludes(archive);
+    AddTypeOption(command, selector_)->needs(archive);
 }
 
 int ExportCommand::Execute() {
+    std::string archived;
+    if (!archive_.target.empty()) {
+        if (archive_.numbers.empty() && archive_.dates.empty()) {
+            std::fputs("tavrelo-cli: export --archive needs --numbers or --dates\n", stderr);
+            return kExitUsage;
+        }
+        int status = kExitOk;
+        const auto selection =
+            SelectArchivedDocuments(archive_, selector_, /*only_of_type=*/true, {}, status);
+        if (!selection) return status;
+        archived = archive::ResponseText(selection->documents);
+    } else if (input_.empty()) {
+        std::fputs("tavrelo-cli: export needs FILE or --archive\n", stderr);
+        return kExitUsage;
+    }
     std::unique_ptr<DocumentExport> format;
     if (format_ == "json") {
         format = std::make_unique<JsonExport>();
@@ -68,7 +91,9 @@ int ExportCommand::Execute() {
     }
     PendingOutput output(output_);
     ExportSink sink(*format, output);
-    if (const int status = LoadInput(sink); status != kExitOk) return status;
+    const int status =
+        archive_.target.empty() ? LoadInput(sink) : LoadResponse(std::move(archived), sink);
+    if (status != kExitOk) return status;
     return output.Commit();
 }
 

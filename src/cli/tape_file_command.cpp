@@ -1,6 +1,7 @@
 #include "cli/tape_file_command.h"
 
 #include <CLI/CLI.hpp>
+#include <utility>
 
 #include "cli/exit_status.h"
 #include "cli/tape_output.h"
@@ -26,6 +27,13 @@ int ReportTapeFailures(const std::function<void()>& read, std::FILE* err) {
         return kExitBadResponse;
     }
     return kExitOk;
+}
+
+int LoadResponse(std::string xml, TapeDocumentSink& sink) {
+    LoadedTape tape;
+    return ReportTapeFailures([&] {
+        LoadTapeText(XmlResponseReader(), std::move(xml), /*keep_documents=*/false, sink, tape);
+    });
 }
 
 CLI::Option* TapeFileCommand::AddFileArgument(CLI::App& command) {

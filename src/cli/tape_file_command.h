@@ -20,6 +20,10 @@ namespace tavrelo::cli {
 // is no number. kExitOk when it succeeds.
 int ReportTapeFailures(const std::function<void()>& read, std::FILE* err = stderr);
 
+// Walks a response already read (archived documents framed by archive::ResponseText) as
+// TapeFileCommand::LoadInput walks a file, with its failures reported alike.
+int LoadResponse(std::string xml, TapeDocumentSink& sink);
+
 // The base of the commands that read one saved tape file (render FILE, export, audit): its FILE
 // argument, the reading and walking of the file, and its failures reported alike.
 class TapeFileCommand : public Command {

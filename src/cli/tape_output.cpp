@@ -58,19 +58,23 @@ void PrintTimings(std::FILE* err, const PhaseTimes& times) {
 
 }  // namespace
 
-void AddOutputOptions(CLI::App& command, OutputOptions& options) {
+CLI::Option* AddTypeOption(CLI::App& command, int& selector) {
     static const std::map<std::string, int> kTypes = {
         {"z", kSelectZvits},        {"check", kSelectChecks}, {"all", kSelectAll},
         {"cash", kSelectCashInOut}, {"0", kSelectZvits},      {"1", kSelectChecks},
         {"2", kSelectAll},          {"3", kSelectCashInOut},
     };
-    command
+    return command
         .add_option_function<std::string>(
-            "--type", [&options](const std::string& type) { options.selector = kTypes.at(type); },
+            "--type", [&selector](const std::string& type) { selector = kTypes.at(type); },
             "Documents to show: z (Z-reports), check (receipts), all (both; the default) or "
             "cash (cash in/out receipts); 0 to 3 in the same order")
         ->check(CLI::IsMember({"z", "check", "all", "cash", "0", "1", "2", "3"}))
         ->type_name("z|check|all|cash");
+}
+
+void AddOutputOptions(CLI::App& command, OutputOptions& options) {
+    AddTypeOption(command, options.selector);
     command
         .add_option_function<std::string>(
             "--output", [&options](const std::string& path) { options.path = path; },

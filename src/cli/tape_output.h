@@ -11,7 +11,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace tavrelo::cli {
 
@@ -32,6 +33,9 @@ struct OutputOptions {
 
 // Declares --type, --output, --encoding and --timings on a command that renders a response.
 void AddOutputOptions(CLI::App& command, OutputOptions& options);
+
+// Declares --type alone, storing the selector as RenderDocuments takes it.
+CLI::Option* AddTypeOption(CLI::App& command, int& selector);
 
 // The bytes of `lines` (CP1251) as `options` asks for them.
 std::string EncodeLines(const std::vector<std::string>& lines, const OutputOptions& options);

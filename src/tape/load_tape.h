@@ -25,4 +25,8 @@ struct LoadedTape {
 void LoadTape(const ResponseReader& reader, const std::filesystem::path& path, bool keep_documents,
               TapeDocumentSink& sink, LoadedTape& tape);
 
+// The same for a response already read (the documents of an archive): `xml` becomes tape.xml.
+void LoadTapeText(const ResponseReader& reader, std::string xml, bool keep_documents,
+                  TapeDocumentSink& sink, LoadedTape& tape);
+
 }  // namespace tavrelo

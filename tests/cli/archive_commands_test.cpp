@@ -1,17 +1,21 @@
-// tavrelo-cli import, render --archive and search, run as the real program, on SQLite and on
-// PostgreSQL alike.
+// tavrelo-cli import, render --archive, search, and export and audit --archive, run as the real
+// program, on SQLite and on PostgreSQL alike.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "archive/archive_error.h"
 #include "archive/database.h"
+#include "archive/tape_documents.h"
 #include "cli/cli_run.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
@@ -421,6 +425,245 @@ TEST(SqliteArchiveCommands, AFileThatIsNoArchiveIsRefusedAndLeftAsItWas) {
     fs::remove(folder / "stderr");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     fs::remove_all(folder);
+}
+
+// export --archive gives the bytes export gives of a file that holds the same documents in DI
+// order, whichever way they are chosen.
+TEST_P(ArchiveCommands, ExportsFromTheArchiveWhatExportMakesOfTheTape) {
+    const std::vector<std::string> generated = GenerateDocuments(400, 11);
+    WriteFileAtomically(Path("generated.xml"), archive::ResponseText(generated));
+    ASSERT_EQ(Import({Tape("tape-8-12"), Tape("tape-20-29")}).status, kExitOk);
+    // The Z-reports of tape-8-12 alone (documents 9, 11 and 12), and its receipts (8 and 10).
+    std::vector<std::string> reports, receipts;
+    for (std::string_view document : archive::SplitTapeDocuments(ReadFile(Tape("tape-8-12")))) {
+        (document.find("<Z") != std::string_view::npos ? reports : receipts).emplace_back(document);
+    }
+    ASSERT_EQ(reports.size(), 3u);
+    WriteFileAtomically(Path("reports.xml"), archive::ResponseText(reports));
+    WriteFileAtomically(Path("receipts.xml"), archive::ResponseText(receipts));
+
+    const struct {
+        std::vector<std::string> selection;
+        std::string file;
+    } cases[] = {
+        {{"--numbers", "8", "12"}, Tape("tape-8-12")},
+        {{"--register", "5555555555", "--numbers", "20", "29"}, Tape("tape-20-29")},
+        {{"--dates", "30.04.14 00:00", "05.05.14 09:35"}, Tape("tape-8-12")},
+        {{"--dates", "01.06.14 00:00", "03.06.14 23:59"}, Tape("tape-20-29")},
+        {{"--numbers", "52", "54", "--type", "z"}, Path("reports.xml")},
+        {{"--numbers", "8", "12", "--type", "check"}, Path("receipts.xml")},
+    };
+    for (const std::string format : {"json", "csv"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(format + " " + c.selection[0] + " " + c.selection[1]);
+            std::vector<std::string> args = {"export", "--archive", target_, "--format", format};
+            args.insert(args.end(), c.selection.begin(), c.selection.end());
+            const CliOutcome archived = Run(args);
+            const CliOutcome file = Run({"export", c.file, "--format", format});
+            ASSERT_EQ(archived.status, kExitOk) << archived.err;
+            ASSERT_EQ(file.status, kExitOk) << file.err;
+            EXPECT_EQ(archived.out, file.out);
+            EXPECT_EQ(archived.err, "");
+        }
+    }
+
+    // A longer tape of another register, to a file as export writes one.
+    ASSERT_EQ(Import({Path("generated.xml")}).status, kExitOk);
+    const std::string fn = generated.front().substr(generated.front().find("FN=\"") + 4, 10);
+    for (const std::string format : {"json", "csv"}) {
+        SCOPED_TRACE(format);
+        ASSERT_EQ(Run({"export", "--archive", target_, "--register", fn, "--numbers", "1", "400",
+                       "--format", format, "--output", Path("archived.out")})
+                      .status,
+                  kExitOk);
+        ASSERT_EQ(
+            Run({"export", Path("generated.xml"), "--format", format, "--output", Path("file.out")})
+                .status,
+            kExitOk);
+        EXPECT_EQ(ReadFile(Path("archived.out")), ReadFile(Path("file.out")));
+    }
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } refused[] = {
+        {{"export", "--archive", target_, "--format", "csv"},
+         kExitUsage,
+         "tavrelo-cli: export --archive needs --numbers or --dates\n"},
+        {{"export", "--format", "csv"},
+         kExitUsage,
+         "tavrelo-cli: export needs FILE or --archive\n"},
+        {{"export", "--archive", target_, "--format", "csv", "--numbers", "8", "12"},
+         kExitUsage,
+         "tavrelo-cli: the archive holds several registers"},
+        {{"export", "--archive", target_, "--format", "csv", "--register", "5555555555",
+          "--numbers", "12", "8"},
+         kExitCheckFailed,
+         "tavrelo-cli: "},
+        {{"export", Tape("tape-8-12"), "--format", "csv", "--type", "z"}, kExitUsage, ""},
+    };
+    for (const auto& c : refused) {
+        const CliOutcome run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    }
+}
+
+// The audit of an archive is the audit of a file that holds the register's documents, and tells
+// beside it where the gaps come from and which versions were kept aside.
+TEST_P(ArchiveCommands, AuditsTheArchiveAsTheTapeAndTellsWhereItsGapsComeFrom) {
+    ::setenv("TZ", "UTC", 1);
+    // As on a file: the same lines, the same exit status.
+    ASSERT_EQ(Import({Tape("tape-20-29")}).status, kExitOk);
+    CliOutcome run = Run({"audit", "--archive", target_});
+    EXPECT_EQ(run.status, kExitFindings) << run.err;
+    EXPECT_EQ(run.out, Run({"audit", Tape("tape-20-29")}).out);
+    EXPECT_EQ(run.err, "");
+
+    // Another register: documents 1 to 20 without 8 and 9 came in one import, 31 to 60 in a
+    // second; 21 to 30 never came.
+    const std::vector<std::string> documents = GenerateDocuments(60, 5);
+    const std::string fn = documents.front().substr(documents.front().find("FN=\"") + 4, 10);
+    std::vector<std::string> first, second;
+    for (int di = 1; di <= 60; ++di) {
+        if (di <= 20 && di != 8 && di != 9) first.push_back(documents[di - 1]);
+        if (di > 30) second.push_back(documents[di - 1]);
+    }
+    WriteFileAtomically(Path("first.xml"), archive::ResponseText(first));
+    WriteFileAtomically(Path("second.xml"), archive::ResponseText(second));
+    ASSERT_EQ(Import({Path("first.xml"), Path("second.xml")}).status, kExitOk);
+    // Document 40 again, with another MAC.
+    std::string changed = documents[39];
+    changed.replace(changed.rfind("</MAC>") - 4, 4, "ABCD");
+    WriteFileAtomically(Path("changed.xml"), archive::ResponseText({changed}));
+    ASSERT_EQ(Import({Path("changed.xml")}).status, kExitOk);
+    // Known times (UTC): 14.11.2023 22:13:20 and 10 and 20 seconds later.
+    for (const auto& [file, started] : {std::pair{"first.xml", 1700000000},
+                                        {"second.xml", 1700000010},
+                                        {"changed.xml", 1700000020}}) {
+        Raw()->Execute("UPDATE arrivals SET started = " + std::to_string(started) +
+                       " WHERE source = '" + Path(file) + "'");
+    }
+
+    run = Run({"audit", "--archive", target_, "--register", fn});
+    EXPECT_EQ(run.status, kExitFindings) << run.err;
+    const std::string whole = run.out;
+    for (const std::string& line : {
+             std::string("Предупреждение: документ 10: Пропущены документы с № 8 по № 9\n"),
+             "Предупреждение: документ 10: Пропущены чеки с № 8 по № 9\n"
+             "Сведения: документ 10: Регистратор не выдал документы с № 8 по № 9: соседние "
+             "документы пришли в одном поступлении (импорт файла " +
+                 Path("first.xml") + ", 14.11.2023 22:13:20)\n",
+             "Предупреждение: документ 31: Пропущены чеки с № 21 по № 30\n"
+             "Сведения: документ 31: Пропуск между поступлениями: документы с № 21 по № 30 не "
+             "получены; до пропуска: импорт файла " +
+                 Path("first.xml") + ", 14.11.2023 22:13:20; после: импорт файла " +
+                 Path("second.xml") + ", 14.11.2023 22:13:30\n",
+             "Предупреждение: документ 40: Конфликт: документ пришёл ещё раз с другим "
+             "содержимым (импорт файла " +
+                 Path("changed.xml") +
+                 ", 14.11.2023 22:13:40); эта версия отложена, в архиве остался прежний "
+                 "документ (ФН " +
+                 fn + ")\n",
+         }) {
+        EXPECT_NE(whole.find(line), std::string::npos) << line << "\nin\n" << whole;
+    }
+    // Besides, what the audit of a file that holds the same documents finds.
+    std::vector<std::string> archived = first;
+    archived.insert(archived.end(), second.begin(), second.end());
+    WriteFileAtomically(Path("archived.xml"), archive::ResponseText(archived));
+    std::string expected = Run({"audit", Path("archived.xml")}).out;
+    std::string without_archive;
+    std::istringstream lines(whole);
+    for (std::string line; std::getline(lines, line);) {
+        const bool archive_only = line.find("Регистратор не выдал") != std::string::npos ||
+                                  line.find("Пропуск между поступлениями") != std::string::npos ||
+                                  line.find("Конфликт") != std::string::npos;
+        if (!archive_only) without_archive += line + "\n";
+    }
+    const auto warnings = [](const std::string& text) {
+        std::smatch match;
+        std::regex_search(text, match, std::regex("Предупреждений: ([0-9]+)"));
+        return match.empty() ? 0 : std::stoi(match[1]);
+    };
+    EXPECT_EQ(warnings(whole), warnings(expected) + 1);  // the conflict
+    expected = std::regex_replace(expected, std::regex("Предупреждений: [0-9]+"), "");
+    without_archive = std::regex_replace(without_archive, std::regex("Предупреждений: [0-9]+"), "");
+    EXPECT_EQ(without_archive, expected);
+
+    // A period that holds documents 1 to 20: the gap between the imports lies outside it, and so
+    // does the conflict.
+    const std::string stamp = [&] {
+        const std::size_t at = documents[19].find("<TS>") + 4;
+        const std::string ts = documents[19].substr(at, 14);
+        return ts.substr(6, 2) + "." + ts.substr(4, 2) + "." + ts.substr(2, 2) + " " +
+               ts.substr(8, 2) + ":" + ts.substr(10, 2);
+    }();
+    run =
+        Run({"audit", "--archive", target_, "--register", fn, "--dates", "01.01.17 00:00", stamp});
+    EXPECT_EQ(run.status, kExitFindings) << run.err;
+    EXPECT_NE(run.out.find("Регистратор не выдал документы с № 8 по № 9"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("Пропуск между"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Конфликт"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Проверено документов: 18."), std::string::npos) << run.out;
+}
+
+TEST_P(ArchiveCommands, AuditOfACleanArchiveExitsWithZero) {
+    WriteFileAtomically(Path("clean.xml"), GenerateTape(300, 3));
+    ASSERT_EQ(Import({Path("clean.xml")}).status, kExitOk);
+    const CliOutcome file = Run({"audit", Path("clean.xml")});
+    ASSERT_EQ(file.status, kExitOk) << file.out;
+    const CliOutcome run = Run({"audit", "--archive", target_});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_EQ(run.out, file.out);
+}
+
+// Reading needs no write lock: export and audit go on while another program writes; an archive
+// that is missing or of a newer Tavrelo is refused and left as it was.
+TEST_P(ArchiveCommands, ExportAndAuditReadALockedArchiveAndRefuseAMissingOrNewerOne) {
+    ASSERT_EQ(Import({Tape("tape-8-12")}).status, kExitOk);
+    const std::vector<std::vector<std::string>> commands = {
+        {"export", "--archive", target_, "--numbers", "8", "12", "--format", "json"},
+        {"audit", "--archive", target_},
+    };
+    {
+        const auto other = Raw();
+        other->Begin(archive::TransactionMode::kWrite);
+        if (GetParam() == Store::kPostgres)
+            other->Execute("LOCK TABLE documents IN EXCLUSIVE MODE");
+        for (const auto& command : commands) {
+            const CliOutcome run = Run(command);
+            // tape-8-12 has findings.
+            EXPECT_EQ(run.status, command[0] == "audit" ? kExitFindings : kExitOk)
+                << command[0] << run.err;
+            EXPECT_NE(run.out, "");
+        }
+        other->Rollback();
+    }
+
+    Raw()->Execute("UPDATE tavrelo_archive SET version = 99");
+    for (const auto& command : commands) {
+        const CliOutcome run = Run(command);
+        EXPECT_EQ(run.status, kExitArchive) << command[0];
+        EXPECT_NE(run.err.find("was made by a newer Tavrelo (archive version 99"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+
+    if (GetParam() == Store::kSqlite) {
+        for (std::vector<std::string> command : commands) {
+            command[2] = Path("missing.sqlite");
+            const CliOutcome run = Run(command);
+            EXPECT_EQ(run.status, kExitArchive) << command[0];
+            EXPECT_NE(run.err.find("tavrelo-cli: archive: "), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_FALSE(fs::exists(Path("missing.sqlite")));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ArchiveCommands,

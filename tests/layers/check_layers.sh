@@ -17,8 +17,9 @@ declare -A may_use=(
   [link]="link common"
   [retrieval]="retrieval link render model common"
   [export]="export render model common"
-  [audit]="audit render model common"
+  [audit]="audit archive render model common"
   [archive]="archive common"
+  [overview]="overview archive audit tape render model common"
 )
 # Headers of the platform's libraries, which only platform/ and the programs may include.
 foreign='^#\s*include\s*<(Q[A-Za-z]|qt|q[a-z]+\.h>|libxml/|sqlite3\.h>|libpq-fe\.h>|CLI/)'
