@@ -2,12 +2,15 @@
 
 #include <QApplication>
 
+#include "app/archive_store.h"
+#include "common/numbers.h"
 #include "platform/net/posix_stream_socket.h"
+#include "platform/qt/qt_text.h"
 
 namespace tavrelo {
 
 Desktop::Desktop(UiServices& ui, DesktopSettings settings, std::unique_ptr<StreamSocket> socket)
-    : settings_(settings) {
+    : settings_(settings), ui_(ui) {
     if (!socket) socket = std::make_unique<PosixStreamSocket>();
     // The socket holder, made fourth, owns the connection and the exchange; the windows made
     // before it already work with them.
@@ -32,6 +35,44 @@ void Desktop::ConnectWindows() {
         form3_->ConnectionLost(message);
         form53_->RequestClose();
     };
+    form3_->OnShowArchive = [this] { ShowArchiveWindow(); };
+    form3_->OnConnectionChanged = [this](bool connected) {
+        if (archive_window_) archive_window_->SetConnected(connected);
+    };
+    form53_->OnRetrieved = [this](const std::string& xml) { ArchiveRetrieval(xml); };
+}
+
+void Desktop::ShowArchiveWindow() {
+    if (!archive_window_) {
+        archive_window_ = std::make_unique<ArchiveWindow>(ui_, settings_.archive_open);
+        archive_window_->OnArchivePathChosen = [this](const std::string& path) {
+            form3_->SetArchivePath(path);
+            archive_window_->SetArchive(form3_->ArchiveTarget(), form3_->ArchivePath,
+                                        form3_->ArchiveEnabled);
+        };
+        archive_window_->OnEnabledChanged = [this](bool enabled) {
+            form3_->SetArchiveEnabled(enabled);
+        };
+    }
+    archive_window_->SetConnected(form3_->IsConnected());
+    archive_window_->SetArchive(form3_->ArchiveTarget(), form3_->ArchivePath,
+                                form3_->ArchiveEnabled);
+    archive_window_->show();
+    archive_window_->raise();
+    archive_window_->activateWindow();
+}
+
+void Desktop::ArchiveRetrieval(const std::string& xml) {
+    if (!form3_->ArchiveEnabled) return;
+    const std::string source =
+        form3_->Edit1->text().toStdString() + ":" + IntToText(form3_->RegisterPort());
+    if (const std::optional<std::string> failure =
+            StoreRetrieval(form3_->ArchiveTarget(), settings_.archive_open, source, xml)) {
+        ui_.ShowMessage(*failure);
+        return;
+    }
+    // The window open behind the request window lists what has just arrived.
+    if (archive_window_ && archive_window_->isVisible()) archive_window_->Refresh();
 }
 
 int Desktop::Run() {
@@ -48,6 +89,7 @@ int Desktop::Run() {
 // Destroyed in the reverse order of creation; the About window is a child of the main window
 // and goes first.
 Desktop::~Desktop() {
+    archive_window_.reset();
     form4_.reset();
     form5_.reset();
     form1_.reset();

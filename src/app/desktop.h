@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/about_window.h"
+#include "app/archive_window.h"
 #include "app/desktop_settings.h"
 #include "app/main_window.h"
 #include "app/progress_window.h"
@@ -37,8 +38,15 @@ class Desktop {
     TForm5& Form5() { return *form5_; }
     TForm4& Form4() { return *form4_; }
 
+    // The archive window, made when "Архив..." is first chosen; null before.
+    ArchiveWindow* Archive() { return archive_window_.get(); }
+
   private:
     void ConnectWindows();
+    void ShowArchiveWindow();
+    // Stores a complete retrieval of the request window in the archive, when Tavrelo.ini says
+    // so; the one message when that fails.
+    void ArchiveRetrieval(const std::string& xml);
 
     DesktopSettings settings_;
     std::unique_ptr<TForm3> form3_;
@@ -47,6 +55,8 @@ class Desktop {
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm5> form5_;
     std::unique_ptr<TForm4> form4_;
+    UiServices& ui_;
+    std::unique_ptr<ArchiveWindow> archive_window_;
 };
 
 }  // namespace tavrelo

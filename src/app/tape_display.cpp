@@ -13,11 +13,6 @@
 
 namespace tavrelo {
 
-std::string PathText(const std::filesystem::path& path) {
-    const std::u8string utf8 = path.u8string();
-    return Utf8ToCp1251(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
-}
-
 TapeDisplay::TapeDisplay(UiServices& ui, QWidget& window) : ui_(ui), window_(window) {
     ListBox = new LineListBox(14, &window);
     ListBox->setFont(TapeFont());

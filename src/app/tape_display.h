@@ -77,7 +77,4 @@ class TapeDisplay {
     std::unique_ptr<LinesWindow> audit_;
 };
 
-// A path in Windows-1251, as messages and labels show it.
-std::string PathText(const std::filesystem::path& path);
-
 }  // namespace tavrelo

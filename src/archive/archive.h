@@ -32,8 +32,8 @@ struct IncomingDocument {
 };
 
 // Where documents come from: one import of a file ("import", its path) or one sync with a
-// register ("sync", its address). Recorded with the first documents stored under it, with the
-// time.
+// register ("sync", its address), or one retrieval of the desktop's request window ("request",
+// the register's address). Recorded with the first documents stored under it, with the time.
 struct Arrival {
     std::string how;
     std::string source;              // UTF-8
