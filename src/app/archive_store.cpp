@@ -20,8 +20,8 @@ std::vector<std::string> ImportSummaryLines(const archive::ImportSummary& summar
     std::vector<std::string> lines;
     for (const auto& [fn, counts] : summary) {
         lines.push_back(Cp("ФН ") + fn + Cp(": новых ") + IntToText(counts.added) +
-                        Cp(", уже в архиве ") + IntToText(counts.archived) +
-                        Cp(", конфликтов ") + IntToText(counts.conflicts));
+                        Cp(", уже в архиве ") + IntToText(counts.archived) + Cp(", конфликтов ") +
+                        IntToText(counts.conflicts));
     }
     return lines;
 }

@@ -224,9 +224,9 @@ ArchiveWindow::ArchiveWindow(UiServices& ui, archive::ArchiveOpenOptions open, Q
     side->addWidget(NumbersBox);
     side->addWidget(DatesBox);
     side->addSpacing(8);
-    for (QPushButton* button : {tape_->SaveButton, tape_->SaveXmlButton, tape_->JsonButton,
-                                tape_->CsvButton, tape_->AuditButton, tape_->PrintButton,
-                                tape_->PreviewButton}) {
+    for (QPushButton* button :
+         {tape_->SaveButton, tape_->SaveXmlButton, tape_->JsonButton, tape_->CsvButton,
+          tape_->AuditButton, tape_->PrintButton, tape_->PreviewButton}) {
         side->addWidget(button);
     }
     side->addStretch();
@@ -321,7 +321,8 @@ ArchiveWindow::ArchiveWindow(UiServices& ui, archive::ArchiveOpenOptions open, Q
             if (OnSync) OnSync();
         });
     });
-    connect(RefreshButton, &QPushButton::clicked, this, [this] { Handle(&ArchiveWindow::Refresh); });
+    connect(RefreshButton, &QPushButton::clicked, this,
+            [this] { Handle(&ArchiveWindow::Refresh); });
     connect(ChangeArchiveButton, &QPushButton::clicked, this,
             [this] { Handle(&ArchiveWindow::ChangeArchive); });
     connect(EnabledBox, &QCheckBox::clicked, this, [this](bool checked) {
@@ -388,8 +389,8 @@ void ArchiveWindow::Refresh() {
         documents += summary.documents;
         std::string period;
         if (summary.first_timestamp && summary.last_timestamp) {
-            period = MinuteText(*summary.first_timestamp) + " - " +
-                     MinuteText(*summary.last_timestamp);
+            period =
+                MinuteText(*summary.first_timestamp) + " - " + MinuteText(*summary.last_timestamp);
         }
         auto* item = new QTreeWidgetItem(RegisterList);
         item->setText(0, ToQString(summary.fn));
@@ -405,10 +406,10 @@ void ArchiveWindow::Refresh() {
         RegisterList->resizeColumnToContents(column);
     }
     if (archive_) {
-        status = registers_.empty()
-                     ? Cp("В архиве пока нет документов.")
-                     : Cp("Касс в архиве: ") + IntToText(static_cast<std::int64_t>(registers_.size())) +
-                           Cp(", документов: ") + IntToText(documents);
+        status = registers_.empty() ? Cp("В архиве пока нет документов.")
+                                    : Cp("Касс в архиве: ") +
+                                          IntToText(static_cast<std::int64_t>(registers_.size())) +
+                                          Cp(", документов: ") + IntToText(documents);
     }
     StatusLabel->setText(ToQString(status));
     if (select != nullptr) {
@@ -566,8 +567,8 @@ void ArchiveWindow::ShowQuery(archive::DocumentQuery query, const QString& subje
     }
     try {
         tape_->Show(archive::ResponseText(documents), TypeBox->currentIndex());
-        shown_subject_ = query.fn ? Ui("ФН ") + ToQString(*query.fn) + QStringLiteral(", ") + subject
-                                  : subject;
+        shown_subject_ =
+            query.fn ? Ui("ФН ") + ToQString(*query.fn) + QStringLiteral(", ") + subject : subject;
     } catch (const Error& error) {
         // The archive keeps only documents the walk has read once; one that fails now is
         // damaged.
@@ -600,9 +601,9 @@ void ArchiveWindow::Search() {
             return;
         }
     }
-    SearchStatus->setText(found.empty() ? Ui("Ничего не найдено.")
-                                        : Ui("Найдено документов: ") +
-                                              QString::number(found.size()));
+    SearchStatus->setText(found.empty()
+                              ? Ui("Ничего не найдено.")
+                              : Ui("Найдено документов: ") + QString::number(found.size()));
     found_->Set(std::move(found));
     FoundTape->ShowText({});
     Tabs->setCurrentWidget(SearchTab);
@@ -682,8 +683,8 @@ void ArchiveWindow::ImportFiles() {
 
 void ArchiveWindow::ChangeArchive() {
     const std::optional<std::string> path =
-        ui_.AskText(Cp("Архив"), Cp("Файл архива SQLite или адрес базы postgresql://..."),
-                    path_, Cp("Выбрать"));
+        ui_.AskText(Cp("Архив"), Cp("Файл архива SQLite или адрес базы postgresql://..."), path_,
+                    Cp("Выбрать"));
     if (!path) return;
     if (OnArchivePathChosen) OnArchivePathChosen(*path);
 }

@@ -32,16 +32,15 @@ namespace tavrelo {
 // without a connection: only the sync needs one.
 class ArchiveWindow : public QWidget {
   public:
-    ArchiveWindow(UiServices& ui, archive::ArchiveOpenOptions open = {},
-                  QWidget* parent = nullptr);
+    ArchiveWindow(UiServices& ui, archive::ArchiveOpenOptions open = {}, QWidget* parent = nullptr);
     ~ArchiveWindow() override;
 
     // Where the archive is and whether retrievals go into it: Tavrelo.ini's section Archive.
-    QLabel* ArchiveLabel;               // the archive's place (a URI without its password)
-    QPushButton* ChangeArchiveButton;   // "Другой архив..."
-    QCheckBox* EnabledBox;              // "Сохранять полученные документы в архив"
-    QTreeWidget* RegisterList;          // "ФН", "ЗН", "Название", "Период", "Документов"
-    QLabel* StatusLabel;                // what the archive holds, or why it cannot be read
+    QLabel* ArchiveLabel;              // the archive's place (a URI without its password)
+    QPushButton* ChangeArchiveButton;  // "Другой архив..."
+    QCheckBox* EnabledBox;  // "Сохранять полученные документы в архив"
+    QTreeWidget* RegisterList;  // "ФН", "ЗН", "Название", "Период", "Документов"
+    QLabel* StatusLabel;  // what the archive holds, or why it cannot be read
 
     QTabWidget* Tabs;
     // "Лента": the documents of the chosen register, as the request window asks for them.
