@@ -172,7 +172,7 @@ ArchiveWindow::ArchiveWindow(UiServices& ui, archive::ArchiveOpenOptions open, Q
     RegisterList->setHeaderLabels(
         {Ui("ФН"), Ui("ЗН"), Ui("Название"), Ui("Период"), Ui("Документов")});
     RegisterList->setSelectionMode(QAbstractItemView::SingleSelection);
-    RegisterList->setMaximumHeight(130);
+    RegisterList->setMaximumHeight(120);
     StatusLabel = new QLabel(this);
 
     Tabs = new QTabWidget(this);
@@ -224,11 +224,15 @@ ArchiveWindow::ArchiveWindow(UiServices& ui, archive::ArchiveOpenOptions open, Q
     side->addWidget(NumbersBox);
     side->addWidget(DatesBox);
     side->addSpacing(8);
-    for (QPushButton* button :
-         {tape_->SaveButton, tape_->SaveXmlButton, tape_->JsonButton, tape_->CsvButton,
-          tape_->AuditButton, tape_->PrintButton, tape_->PreviewButton}) {
-        side->addWidget(button);
-    }
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(tape_->SaveButton, 0, 0);
+    buttons->addWidget(tape_->SaveXmlButton, 0, 1);
+    buttons->addWidget(tape_->JsonButton, 1, 0);
+    buttons->addWidget(tape_->CsvButton, 1, 1);
+    buttons->addWidget(tape_->AuditButton, 2, 0, 1, 2);
+    buttons->addWidget(tape_->PrintButton, 3, 0);
+    buttons->addWidget(tape_->PreviewButton, 3, 1);
+    side->addLayout(buttons);
     side->addStretch();
     auto* tape_page = new QHBoxLayout(TapeTab);
     tape_->ListBox->setMinimumWidth(473);
@@ -335,7 +339,7 @@ ArchiveWindow::ArchiveWindow(UiServices& ui, archive::ArchiveOpenOptions open, Q
     PressOnEnter(ShowDatesButton, {StartDateEdit, StartTimeEdit, EndDateEdit, EndTimeEdit});
     PressOnEnter(SearchButton, {SearchEdit});
 
-    setMinimumSize(900, 600);
+    // The layout keeps every field whole; the window can be made larger.
     resize(1100, 760);
     CenterOnScreen(*this);
 }
@@ -348,9 +352,12 @@ void ArchiveWindow::Handle(void (ArchiveWindow::*handler)()) {
 
 void ArchiveWindow::SetArchive(const std::string& target, const std::string& path, bool enabled) {
     target_ = target;
-    ArchiveLabel->setText(Ui("Архив: ") + ToQString(Utf8ToCp1251(archive::DisplayTarget(target))));
     path_ = path;
-    ArchiveLabel->setToolTip(ToQString(path));
+    // As the operator set it (a file relative to the start folder by its name alone), the whole
+    // place in the tip; a URI without its password.
+    ArchiveLabel->setText(Ui("Архив: ") +
+                          QString::fromStdString(archive::DisplayTarget(Cp1251ToUtf8(path))));
+    ArchiveLabel->setToolTip(QString::fromStdString(archive::DisplayTarget(target)));
     EnabledBox->setChecked(enabled);
     Refresh();
 }
