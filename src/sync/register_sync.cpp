@@ -1,8 +1,11 @@
 #include "sync/register_sync.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <limits>
-#include <span>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "common/cp1251.h"
@@ -77,6 +80,175 @@ struct Plan {
     std::optional<std::int64_t> probe_from;
 };
 
+// The documents stored, per register, and the conflicts among them.
+struct Tally {
+    std::map<std::string, SyncCounts> counts;
+    std::vector<DocumentKey> conflicts;
+
+    void Count(const std::vector<archive::IncomingDocument>& documents,
+               const std::vector<archive::StoreOutcome>& outcomes) {
+        for (std::size_t i = 0; i < documents.size(); ++i) {
+            const archive::DocumentFacts& facts = documents[i].facts;
+            SyncCounts& of_register = counts[facts.fn];
+            switch (outcomes[i]) {
+                case archive::StoreOutcome::kNew:
+                    ++of_register.added;
+                    break;
+                case archive::StoreOutcome::kAlreadyArchived:
+                    ++of_register.archived;
+                    break;
+                case archive::StoreOutcome::kConflict:
+                    ++of_register.conflicts;
+                    conflicts.push_back({facts.fn, facts.di});
+                    break;
+            }
+        }
+    }
+};
+
+// Why the keeper stopped taking documents.
+struct KeeperFailure {
+    SyncEnd end = SyncEnd::kBadResponse;
+    std::string reason;
+    std::optional<archive::ArchiveFailure> archive_failure;
+};
+
+// Reads and stores the documents the fetch hands over, on a thread of its own, so that the
+// register's link, the reading of the documents and the store work at once. The keeper takes
+// all documents that wait (up to a batch) and stores them in one transaction: while it keeps up
+// with the register, every document is stored alone as soon as it has come; when the store is
+// slower, the documents that came meanwhile share the next transaction. A document the reader
+// refuses ends the keeping there: the documents before it are stored, none after it, so that the
+// next sync asks for it again.
+class Keeper {
+  public:
+    Keeper(archive::Archive& archive, const FactsReader& facts, archive::Arrival& arrival,
+           std::size_t batch)
+        : archive_(archive),
+          facts_(facts),
+          arrival_(arrival),
+          batch_(std::max<std::size_t>(batch, 1)) {}
+    ~Keeper() {
+        try {
+            Finish();
+        } catch (...) {
+            // Only when the sync itself is on its way out with an exception.
+        }
+    }
+    Keeper(const Keeper&) = delete;
+    Keeper& operator=(const Keeper&) = delete;
+
+    // Hands a complete document over; waits while a batch of documents waits already. False when
+    // the keeper has stopped at a failure and takes nothing more.
+    bool Add(std::int64_t di, std::string xml) {
+        if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return stopped_ || waiting_.size() < batch_; });
+        if (stopped_) return false;
+        waiting_.push_back({di, std::move(xml)});
+        arrived_.notify_one();
+        return true;
+    }
+
+    bool stopped() {
+        std::lock_guard lock(mutex_);
+        return stopped_;
+    }
+
+    // Stores what was handed over and ends the thread. Rethrows what the thread could not
+    // handle (std::bad_alloc and the like).
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        arrived_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        if (unexpected_) std::rethrow_exception(std::exchange(unexpected_, nullptr));
+    }
+
+    // After Finish.
+    Tally& tally() { return tally_; }
+    const std::optional<KeeperFailure>& failure() const { return failure_; }
+
+  private:
+    struct Waiting {
+        std::int64_t di = 0;
+        std::string xml;
+    };
+
+    void Work() {
+        try {
+            std::vector<Waiting> taken;
+            while (Take(taken)) {
+                if (!Store(taken)) break;
+            }
+        } catch (const archive::ArchiveError& error) {
+            failure_ = KeeperFailure{SyncEnd::kArchiveFailed, error.what(), error.failure()};
+        } catch (...) {
+            unexpected_ = std::current_exception();
+        }
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        waiting_.clear();
+        room_.notify_all();
+    }
+
+    // False when nothing waits and nothing more will come.
+    bool Take(std::vector<Waiting>& taken) {
+        taken.clear();
+        std::unique_lock lock(mutex_);
+        arrived_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+        if (waiting_.empty()) return false;
+        taken.swap(waiting_);
+        room_.notify_all();
+        return true;
+    }
+
+    // False when a document could not be read: the ones before it are stored.
+    bool Store(const std::vector<Waiting>& taken) {
+        std::vector<archive::IncomingDocument> documents;
+        documents.reserve(taken.size());
+        for (const Waiting& waiting : taken) {
+            try {
+                documents.push_back({waiting.xml, facts_(waiting.xml)});
+            } catch (const ConversionError& error) {
+                // The message quotes the register's text, Windows-1251.
+                Refuse(waiting.di, Cp1251ToUtf8(error.what()));
+                break;
+            } catch (const Error& error) {
+                Refuse(waiting.di, error.what());
+                break;
+            }
+        }
+        if (!documents.empty()) tally_.Count(documents, archive_.Store(arrival_, documents));
+        return !failure_;
+    }
+
+    void Refuse(std::int64_t di, const std::string& reason) {
+        failure_ = KeeperFailure{SyncEnd::kBadResponse,
+                                 "document " + std::to_string(di) + ": " + reason, std::nullopt};
+    }
+
+    archive::Archive& archive_;
+    const FactsReader& facts_;
+    archive::Arrival& arrival_;
+    const std::size_t batch_;
+    std::thread thread_;
+
+    std::mutex mutex_;
+    std::condition_variable arrived_;  // a document waits, or the fetch is over
+    std::condition_variable room_;     // a batch was taken, or the keeper stopped
+    std::vector<Waiting> waiting_;
+    bool closed_ = false;
+    bool stopped_ = false;
+
+    // The thread's own until it has ended.
+    Tally tally_;
+    std::optional<KeeperFailure> failure_;
+    std::exception_ptr unexpected_;
+};
+
 // How the fetch of one number went.
 enum class Step { kKept, kNotGiven, kPlanAgain, kEnd };
 
@@ -90,21 +262,28 @@ class RegisterSync {
           observer_(observer),
           options_(options),
           fetcher_(exchange, 1),
-          arrival_{"sync", options.address, {}} {}
+          arrival_{"sync", options.address, {}},
+          keeper_(archive, facts, arrival_, options.batch_documents) {}
 
     SyncResult Run() {
         try {
-            Sync();
+            try {
+                Sync();
+            } catch (const archive::ArchiveError&) {
+                throw;
+            } catch (const ConversionError& error) {
+                // The message quotes the register's text, Windows-1251.
+                End(SyncEnd::kBadResponse, Cp1251ToUtf8(error.what()));
+            } catch (const Error& error) {
+                End(SyncEnd::kBadResponse, error.what());
+            }
+            // What came before the end is complete: it is kept whatever ended the sync.
+            keeper_.Finish();
         } catch (const archive::ArchiveError& error) {
             End(SyncEnd::kArchiveFailed, error.what());
             result_.archive_failure = error.failure();
-        } catch (const ConversionError& error) {
-            // The message quotes the register's text, Windows-1251.
-            End(SyncEnd::kBadResponse, Cp1251ToUtf8(error.what()));
-        } catch (const Error& error) {
-            End(SyncEnd::kBadResponse, error.what());
         }
-        if (!result_.fn.empty()) result_.counts[result_.fn];
+        Merge();
         return std::move(result_);
     }
 
@@ -113,23 +292,20 @@ class RegisterSync {
         observer_.RetrievalStarted();
         remembered_ = archive_.RegisterAt(options_.address);
         if (remembered_) result_.fn = *remembered_;
+        const std::string fn = remembered_.value_or(std::string());
         Plan plan;
-        if (!MakePlan(remembered_.value_or(std::string()), plan)) return;
-        while (true) {
-            const Step step = Follow(plan);
-            if (step != Step::kPlanAgain) return;
-            Plan again;
-            if (!MakePlan(result_.fn, again)) return;
-            plan = std::move(again);
+        if (!MakePlan(fn, plan, fn.empty() ? std::nullopt : archive_.LastDocument(fn))) return;
+        while (Follow(plan) == Step::kPlanAgain) {
+            if (!MakePlan(result_.fn, plan, named_last_)) return;
         }
     }
 
-    // False when the sync has ended (the connection was lost).
-    bool MakePlan(const std::string& fn, Plan& plan) {
+    // Plans for the register `fn` (empty: not known yet) whose last archived document before
+    // this sync was `last`. False when the sync has ended (the connection was lost).
+    bool MakePlan(const std::string& fn, Plan& plan,
+                  const std::optional<archive::ArchivedDocument>& last) {
         plan = Plan();
         plan.fn = fn;
-        std::optional<archive::ArchivedDocument> last;
-        if (!fn.empty()) last = archive_.LastDocument(fn);
         std::int64_t start = kEarliest;
         if (options_.since) {
             start = *options_.since;
@@ -194,6 +370,9 @@ class RegisterSync {
             End(SyncEnd::kStopped, "stopped");
             return Step::kEnd;
         }
+        // The keeper has stopped at a document it could not read or store: the ones after it
+        // would be lost.
+        if (keeper_.stopped()) return Step::kEnd;
         const int number = static_cast<int>(di);
         observer_.DocumentStarting(number);
         if (!fetcher_.Fetch(number, document_)) {
@@ -206,6 +385,19 @@ class RegisterSync {
             Progress(number);
             return Step::kNotGiven;
         }
+        Step step = Step::kKept;
+        if (named_) {
+            if (!keeper_.Add(di, std::move(document_))) return Step::kEnd;
+        } else {
+            step = KeepFirst(plan, di);
+        }
+        Progress(number);
+        return step;
+    }
+
+    // The first document names the register: it is read and stored at once, here, and the
+    // address remembered; the others go to the keeper.
+    Step KeepFirst(const Plan& plan, std::int64_t di) {
         archive::DocumentFacts facts;
         try {
             facts = facts_(document_);
@@ -217,40 +409,18 @@ class RegisterSync {
             End(SyncEnd::kBadResponse, "document " + std::to_string(di) + ": " + error.what());
             return Step::kEnd;
         }
-        bool plan_again = false;
-        const bool first_document = !named_;
-        if (first_document) {
-            named_ = true;
-            if (remembered_ && *remembered_ != facts.fn) result_.previous_fn = remembered_;
-            // A register met before under no address has its own last document to go on from.
-            plan_again = facts.fn != plan.fn &&
-                         (!plan.fn.empty() || archive_.LastDocument(facts.fn).has_value());
-            result_.fn = facts.fn;
-        }
-        Keep(facts);
-        if (first_document) archive_.NoteAddress(options_.address, facts.fn);
-        Progress(number);
+        named_ = true;
+        result_.fn = facts.fn;
+        if (remembered_ && *remembered_ != facts.fn) result_.previous_fn = remembered_;
+        // Another register than planned for goes on from its own last document, as archived
+        // before this one. One never met before has nothing archived: its plan is that of an
+        // unknown register, which holds already.
+        named_last_ = archive_.LastDocument(facts.fn);
+        const bool plan_again = facts.fn != plan.fn && (!plan.fn.empty() || named_last_);
+        const std::vector<archive::IncomingDocument> documents = {{document_, std::move(facts)}};
+        first_.Count(documents, archive_.Store(arrival_, documents));
+        archive_.NoteAddress(options_.address, result_.fn);
         return plan_again ? Step::kPlanAgain : Step::kKept;
-    }
-
-    void Keep(const archive::DocumentFacts& facts) {
-        const archive::IncomingDocument incoming{document_, facts};
-        const archive::StoreOutcome outcome =
-            archive_.Store(arrival_, std::span<const archive::IncomingDocument>(&incoming, 1))
-                .front();
-        SyncCounts& counts = result_.counts[facts.fn];
-        switch (outcome) {
-            case archive::StoreOutcome::kNew:
-                ++counts.added;
-                break;
-            case archive::StoreOutcome::kAlreadyArchived:
-                ++counts.archived;
-                break;
-            case archive::StoreOutcome::kConflict:
-                ++counts.conflicts;
-                result_.conflicts.push_back({facts.fn, facts.di});
-                break;
-        }
     }
 
     void Progress(int number) {
@@ -266,6 +436,28 @@ class RegisterSync {
         result_.reason = std::move(reason);
     }
 
+    // The keeper's part in the result: its documents came after the first, and a failure of
+    // the keeper concerns a document before any the fetch may have failed on since.
+    void Merge() {
+        Tally& kept = keeper_.tally();
+        result_.counts = std::move(first_.counts);
+        for (const auto& [fn, counts] : kept.counts) {
+            SyncCounts& sum = result_.counts[fn];
+            sum.added += counts.added;
+            sum.archived += counts.archived;
+            sum.conflicts += counts.conflicts;
+        }
+        result_.conflicts = std::move(first_.conflicts);
+        result_.conflicts.insert(result_.conflicts.end(), kept.conflicts.begin(),
+                                 kept.conflicts.end());
+        if (const auto& failure = keeper_.failure();
+            failure && result_.end != SyncEnd::kArchiveFailed) {
+            End(failure->end, failure->reason);
+            result_.archive_failure = failure->archive_failure;
+        }
+        if (!result_.fn.empty()) result_.counts[result_.fn];
+    }
+
     Exchange& exchange_;
     archive::Archive& archive_;
     const FactsReader& facts_;
@@ -276,9 +468,13 @@ class RegisterSync {
     SyncResult result_;
     std::optional<std::string> remembered_;
     bool named_ = false;  // the first document has come
+    // The last archived document of the register it names, before it came.
+    std::optional<archive::ArchivedDocument> named_last_;
+    Tally first_;  // the first document
     std::string document_;
     std::int64_t progress_first_ = 1;
     std::int64_t progress_last_ = 1;
+    Keeper keeper_;  // last: its thread ends before the rest goes
 };
 
 }  // namespace

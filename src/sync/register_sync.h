@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,6 +34,11 @@ struct SyncOptions {
     std::function<LocalDateTime()> now = CurrentLocalDateTime;
     // Asked before each document; true ends the sync there (SyncEnd::kStopped). May be empty.
     std::function<bool()> stop_requested;
+    // The most documents stored in one transaction, and waiting to be stored. A document is
+    // stored as soon as the store is free; the documents that come while it is busy share the
+    // next transaction (a transaction per document would make the store several times slower
+    // than the register's link on loopback). A killed process loses at most what waits.
+    std::size_t batch_documents = 64;
 };
 
 // What became of the documents of one register.
@@ -81,8 +87,9 @@ struct SyncResult {
 };
 
 // Fetches what the register holds that the archive lacks, over a connected and identified
-// exchange, and stores each document as soon as it is complete, so that a cut connection or a
-// killed process loses at most the document in flight and the next sync goes on from there:
+// exchange, and stores each document as soon as it is complete (or in a small batch, see
+// SyncOptions), so that a cut connection loses nothing that came, a killed process little, and
+// the next sync goes on from there:
 //   - the period from the register's last archived document (or `since`, or 01.01.00 00:00) to
 //     now is asked with one "F" query; every document of the range it names that the archive
 //     does not hold is fetched by DI;
@@ -93,6 +100,10 @@ struct SyncResult {
 // A document the register does not give (its first reply ends it) is a gap, which is normal.
 // The observer sees the retrieval as the progress window does: RetrievalStarted, then per
 // document DocumentStarting and ProgressChanged, and ShowMessage for the second failed exchange.
+// The observer is called on the caller's thread only. The documents are read and stored on a
+// thread of the sync's own while the next ones are fetched: `facts` must be callable from
+// another thread, and nobody else may use `archive` (an Archive is used from one thread at a
+// time) until the sync has returned; give it an Archive of its own.
 // Every failure ends up in the result; nothing is thrown but std::bad_alloc and the like.
 SyncResult SyncRegister(Exchange& exchange, archive::Archive& archive, const FactsReader& facts,
                         RetrievalObserver& observer, const SyncOptions& options);
