@@ -139,26 +139,37 @@ int SyncCommand::CheckOptions() {
     if (!since_.empty()) {
         // A period of one minute: its start is the moment --since names.
         int status = kExitOk;
-        sync_options_.since = PeriodOfDates({since_, since_}, status)->first;
+        const std::int64_t since = PeriodOfDates({since_, since_}, status)->first;
+        const auto part = [&](std::int64_t unit) { return since / unit % 100; };
+        if (part(100000000) < 1 || part(100000000) > 12 || part(1000000) < 1 ||
+            part(1000000) > 31 || part(10000) > 23 || part(100) > 59) {
+            Print(stderr, "tavrelo-cli: --since: \"" + since_ + "\" names no date and time\n");
+            return kExitUsage;
+        }
+        sync_options_.since = since;
     }
-    return kExitOk;
+    if (!registers_.empty()) {
+        if (const int status = ReadRegisterList(registers_, listed_); status != kExitOk) {
+            return status;
+        }
+    }
+    // Before any register is spoken to: an archive that cannot be used is reported once.
+    int status = kExitOk;
+    archive_ = OpenArchiveForCommand(target_, archive::OpenMode::kWrite, open_, status);
+    return status;
 }
 
 int SyncCommand::Run(RegisterSession& session) {
-    int status = kExitOk;
-    const auto archive = OpenArchiveForCommand(target_, archive::OpenMode::kWrite, open_, status);
-    if (!archive) return status;
     std::string summary;
-    status = SyncOne(session, *archive, AddressText(address()), {}, summary);
+    const int status = SyncOne(session, *archive_, AddressText(address()), {}, summary);
     Print(stdout, summary);
     return status;
 }
 
 int SyncCommand::RunWithoutHost() {
-    std::vector<RegisterAddress> registers;
-    if (const int status = ReadRegisterList(registers_, registers); status != kExitOk) {
-        return status;
-    }
+    // Each register's sync has an archive connection of its own.
+    archive_.reset();
+    const std::vector<RegisterAddress>& registers = listed_;
     std::vector<int> statuses(registers.size(), kExitOk);
     std::vector<std::string> summaries(registers.size());
     std::atomic<std::size_t> next{0};

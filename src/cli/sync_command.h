@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/register_command.h"
 #include "platform/archive/open_archive.h"
@@ -36,8 +38,10 @@ class SyncCommand : public RegisterCommand {
 
     archive::ArchiveOpenOptions open_;
     std::string target_;
+    std::unique_ptr<archive::Archive> archive_;
     std::string since_;
     std::string registers_;
+    std::vector<RegisterAddress> listed_;  // the registers of --registers
     int jobs_ = 4;
     sync::SyncOptions sync_options_;
 };
