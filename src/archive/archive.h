@@ -136,6 +136,10 @@ class Archive {
     void NoteAddress(std::string_view address, std::string_view fn);
     std::optional<std::string> RegisterAt(std::string_view address);
 
+    // The DIs of the register's archived documents within `di`, ascending: what a sync need not
+    // fetch again.
+    std::vector<std::int64_t> DocumentNumbers(std::string_view fn, const Range& di);
+
   private:
     struct Statements;
 
