@@ -37,6 +37,9 @@ std::optional<std::string> StoreRetrieval(const std::string& target,
         archive::Arrival arrival{"request", source, {}};
         archive::ImportSummary summary;
         archive::StoreDocuments(*archive, arrival, documents, summary);
+        // The register that answered at this address, for the sync of the archive window,
+        // which then goes on from its last document without first asking for one to learn it.
+        if (summary.size() == 1) archive->NoteAddress(source, summary.begin()->first);
     } catch (const std::exception& error) {
         // Whatever stopped it, the retrieval itself stands: this is the one message about it.
         return ArchiveStoreFailureMessage(ArchiveFailureReason(error));

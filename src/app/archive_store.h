@@ -28,8 +28,9 @@ std::vector<std::string> ImportSummaryLines(const archive::ImportSummary& summar
 
 // Stores the documents of the complete retrieval `xml` from the register at `source` (its
 // address) in the archive at `target`, under the archive's rules: nothing twice, a document
-// that differs from the archived one kept aside. Returns the message to show when that could not
-// be done, nothing when it was. A retrieval without documents leaves the archive unopened.
+// that differs from the archived one kept aside; the archive notes the register as the one at
+// `source`, as a sync does. Returns the message to show when that could not be done, nothing
+// when it was. A retrieval without documents leaves the archive unopened.
 std::optional<std::string> StoreRetrieval(const std::string& target,
                                           const archive::ArchiveOpenOptions& options,
                                           const std::string& source, std::string_view xml);

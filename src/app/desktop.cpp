@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/archive_store.h"
+#include "app/archive_sync.h"
 #include "common/numbers.h"
 #include "platform/net/posix_stream_socket.h"
 #include "platform/qt/qt_text.h"
@@ -53,6 +54,7 @@ void Desktop::ShowArchiveWindow() {
         archive_window_->OnEnabledChanged = [this](bool enabled) {
             form3_->SetArchiveEnabled(enabled);
         };
+        archive_window_->OnSync = [this] { SyncArchive(); };
     }
     archive_window_->SetConnected(form3_->IsConnected());
     archive_window_->SetArchive(form3_->ArchiveTarget(), form3_->ArchivePath,
@@ -64,15 +66,41 @@ void Desktop::ShowArchiveWindow() {
 
 void Desktop::ArchiveRetrieval(const std::string& xml) {
     if (!form3_->ArchiveEnabled) return;
-    const std::string source =
-        form3_->Edit1->text().toStdString() + ":" + IntToText(form3_->RegisterPort());
-    if (const std::optional<std::string> failure =
-            StoreRetrieval(form3_->ArchiveTarget(), settings_.archive_open, source, xml)) {
+    if (const std::optional<std::string> failure = StoreRetrieval(
+            form3_->ArchiveTarget(), settings_.archive_open, RegisterAddress(), xml)) {
         ui_.ShowMessage(*failure);
         return;
     }
     // The window open behind the request window lists what has just arrived.
     if (archive_window_ && archive_window_->isVisible()) archive_window_->Refresh();
+}
+
+std::string Desktop::RegisterAddress() const {
+    return form3_->Edit1->text().toStdString() + ":" + IntToText(form3_->RegisterPort());
+}
+
+void Desktop::SyncArchive() {
+    if (!form3_->IsConnected() || !archive_window_) return;
+    // The sync pumps messages between documents, as a request does: no command of the main
+    // window (another request over the same connection, closing the program) or of the archive
+    // window may run inside it.
+    std::string summary;
+    {
+        struct Disabled {
+            QWidget& main;
+            QWidget& archive;
+            ~Disabled() {
+                main.setEnabled(true);
+                archive.setEnabled(true);
+            }
+        } disabled{*form3_, *archive_window_};
+        form3_->setEnabled(false);
+        archive_window_->setEnabled(false);
+        summary = SyncIntoArchive(ui_, form1_->exchange(), *form4_, form3_->ArchiveTarget(),
+                                  settings_.archive_open, RegisterAddress());
+    }
+    archive_window_->Refresh();
+    ui_.ShowMessage(summary);
 }
 
 int Desktop::Run() {

@@ -47,6 +47,10 @@ class Desktop {
     // Stores a complete retrieval of the request window in the archive, when Tavrelo.ini says
     // so; the one message when that fails.
     void ArchiveRetrieval(const std::string& xml);
+    // "Синхронизировать" of the archive window, over the main window's connection.
+    void SyncArchive();
+    // The register's address as the archive records it, "host:port".
+    std::string RegisterAddress() const;
 
     DesktopSettings settings_;
     std::unique_ptr<TForm3> form3_;

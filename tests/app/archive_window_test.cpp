@@ -8,6 +8,9 @@
 #include <QHeaderView>
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,98 @@ TEST_F(AutoArchiveTest, FetchedDocumentsAreThereAgainWithoutTheRegister) {
     EXPECT_EQ(JoinLines(window->Tape().ListBox->Items().lines(), "\r\n"),
               ReadFile(kData / "tape-8-12.all.txt"));
     EXPECT_TRUE(ui_.messages.empty());
+}
+
+TEST_F(AutoArchiveTest, SyncFromTheWindowFetchesOnlyWhatTheArchiveLacks) {
+    // The documents the register is asked for, by the emulator's log.
+    std::mutex mutex;
+    std::set<int> asked;
+    RegisterOptions options;
+    options.log = [&](std::string_view line) {
+        static const std::regex block(R"( B;\d;(\d+);\d+;)");
+        std::match_results<std::string_view::const_iterator> match;
+        if (std::regex_search(line.begin(), line.end(), match, block)) {
+            const std::lock_guard lock(mutex);
+            asked.insert(std::stoi(match[1].str()));
+        }
+    };
+    const auto take_asked = [&] {
+        const std::lock_guard lock(mutex);
+        return std::exchange(asked, {});
+    };
+    StartConnected(options);
+    RequestNumbers("8", "9");
+    form().close();
+    take_asked();
+    desktop_->Form3().N47->trigger();
+    ArchiveWindow& window = *desktop_->Archive();
+    EXPECT_EQ(window.SyncButton->text(), U("Синхронизировать"));
+    ASSERT_TRUE(window.SyncButton->isEnabled());
+
+    int pumps_shown = 0;
+    bool others_disabled = true;
+    ui_.on_pump = [&] {
+        if (!desktop_->Form4().isVisible()) return;
+        ++pumps_shown;
+        others_disabled = others_disabled && !desktop_->Form3().isEnabled() && !window.isEnabled();
+        EXPECT_EQ(desktop_->Form4().windowTitle(), U("ВНИМАНИЕ!!!!"));
+    };
+    window.SyncButton->click();
+    ui_.on_pump = nullptr;
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    // The request told the archive which register answers at this address: the sync goes on
+    // from its last document without asking for one to learn it.
+    EXPECT_EQ(ui_.messages[0],
+              "Синхронизация с архивом завершена.\n"
+              "ФН 5555555555: новых 3, уже в архиве 0, конфликтов 0");
+    EXPECT_GT(pumps_shown, 0);
+    EXPECT_TRUE(others_disabled);
+    EXPECT_FALSE(desktop_->Form4().isVisible());
+    EXPECT_TRUE(desktop_->Form3().isEnabled());
+    EXPECT_TRUE(window.isEnabled());
+    const std::set<int> first = take_asked();
+    EXPECT_FALSE(first.contains(8));
+    EXPECT_FALSE(first.contains(9));
+    EXPECT_TRUE(first.contains(12));
+    EXPECT_EQ(window.RegisterList->topLevelItem(0)->text(4), U("5"));
+
+    // Right after, nothing that is archived is asked again.
+    ui_.messages.clear();
+    window.SyncButton->click();
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_NE(ui_.messages[0].find("новых 0"), std::string::npos) << ui_.messages[0];
+    for (const int di : take_asked()) EXPECT_GT(di, 12);
+
+    desktop_->Form3().Button3Click();  // disconnect
+    EXPECT_FALSE(window.SyncButton->isEnabled());
+}
+
+TEST_F(AutoArchiveTest, ASyncCutByALostConnectionKeepsWhatCameAndSaysSo) {
+    RegisterOptions options;
+    options.faults.close_at_request = 8;  // amid the documents
+    StartConnected(options);
+    desktop_->Form3().N47->trigger();
+    ArchiveWindow& window = *desktop_->Archive();
+    window.SyncButton->click();
+    // As a request by numbers meets it: the loss, the second failed exchange, then the sum.
+    ASSERT_EQ(ui_.messages.size(), 3u);
+    EXPECT_EQ(ui_.messages[0], "Ошибка! Потеряно соединение TCP/IP!");
+    EXPECT_EQ(ui_.messages[1].rfind("Ошибка! ЕККА вернул код ошибки!", 0), 0u);
+    EXPECT_EQ(ui_.messages[2].rfind("Синхронизация с архивом прервана.", 0), 0u) << ui_.messages[2];
+    EXPECT_FALSE(desktop_->Form3().IsConnected());
+    EXPECT_FALSE(window.SyncButton->isEnabled());
+    EXPECT_TRUE(desktop_->Form3().isEnabled());
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_FALSE(desktop_->Form4().isVisible());
+    // What came before the cut is kept, and listed.
+    const auto held = Held(DefaultArchive());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_GT(held[0].second, 0);
+    EXPECT_LT(held[0].second, 5);
+    EXPECT_NE(ui_.messages[2].find("новых " + std::to_string(held[0].second)), std::string::npos)
+        << ui_.messages[2];
+    ASSERT_EQ(window.RegisterList->topLevelItemCount(), 1);
+    EXPECT_EQ(window.RegisterList->topLevelItem(0)->text(4), QString::number(held[0].second));
 }
 
 // ---- The archive window ---------------------------------------------------------------------
