@@ -23,39 +23,15 @@
 #include <vector>
 
 #include "common/cp1251.h"
+#include "paint_wait.h"
 #include "platform/qt/ui_services.h"
 
+using tavrelo::bench::Median;
+using tavrelo::bench::PaintCounter;
+using tavrelo::bench::Seconds;
+using tavrelo::bench::WaitForPaint;
+
 namespace {
-
-// Counts the paints of a viewport, so that "shown" means drawn, not merely queued.
-class PaintCounter : public QObject {
-  public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-    int paints = 0;
-};
-
-// Processes events until the viewport has been painted once more (or a generous bound passes,
-// so that a platform that never paints cannot hang the benchmark).
-bool WaitForPaint(PaintCounter& counter, int before) {
-    QElapsedTimer bound;
-    bound.start();
-    while (counter.paints == before && bound.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return counter.paints != before;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The window's services without a dialog: a message goes to standard error (and fails the run),
 // nothing is asked.
@@ -118,7 +94,7 @@ int main(int argc, char** argv) {
             window.ResultsView->viewport()->installEventFilter(&result_paints);
             window.SetArchive(target, target, false);
             window.show();
-            painted = WaitForPaint(list_paints, 0) && painted;
+            painted = WaitForPaint(list_paints) && painted;
             opens.push_back(Seconds(open_start));
 
             registers = window.RegisterList->topLevelItemCount();
@@ -130,10 +106,9 @@ int main(int argc, char** argv) {
             window.Tabs->setCurrentWidget(window.SearchTab);
             for (int k = 0; k < 10; ++k) QCoreApplication::processEvents();
             window.SearchEdit->setText(search);
-            const int before = result_paints.paints;
             const auto search_start = std::chrono::steady_clock::now();
             window.SearchButton->click();
-            painted = WaitForPaint(result_paints, before) && painted;
+            painted = WaitForPaint(result_paints) && painted;
             searches.push_back(Seconds(search_start));
             found = window.ResultsView->model()->rowCount();
         }

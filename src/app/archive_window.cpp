@@ -74,6 +74,15 @@ std::string EditTime(std::int64_t stamp) {
            TwoDigits(static_cast<int>(stamp / 100 % 100));
 }
 
+// The XML of the documents `query` finds, in DI order.
+std::vector<std::string> XmlOf(archive::Archive& archive, const archive::DocumentQuery& query) {
+    std::vector<std::string> documents;
+    for (archive::ArchivedText& text : archive.Texts(query)) {
+        documents.push_back(std::move(text.xml));
+    }
+    return documents;
+}
+
 QPushButton* MakeButton(const char* text, QWidget* parent) {
     return new QPushButton(Ui(text), parent);
 }
@@ -437,10 +446,7 @@ std::string ArchiveWindow::HeaderName(const archive::RegisterSummary& summary) {
     archive::DocumentQuery first;
     first.fn = summary.fn;
     first.di = archive::Range{*summary.first_di, *summary.first_di};
-    std::vector<std::string> documents;
-    for (archive::ArchivedText& text : archive_->Texts(first)) {
-        documents.push_back(std::move(text.xml));
-    }
+    const std::vector<std::string> documents = XmlOf(*archive_, first);
     rq model;
     control state;
     CollectedLines lines;
@@ -562,16 +568,7 @@ void ArchiveWindow::ShowByDates() {
 void ArchiveWindow::ShowQuery(archive::DocumentQuery query, const QString& subject) {
     std::vector<std::string> documents;
     query.fn = ChosenRegister();
-    if (archive_ && query.fn) {
-        try {
-            for (archive::ArchivedText& found : archive_->Texts(query)) {
-                documents.push_back(std::move(found.xml));
-            }
-        } catch (const archive::ArchiveError& error) {
-            ui_.ShowMessage(Cp("Не удалось прочитать архив: ") + ArchiveFailureReason(error));
-            return;
-        }
-    }
+    if (query.fn && !ReadDocuments(query, documents)) return;
     try {
         tape_->Show(archive::ResponseText(documents), TypeBox->currentIndex());
         shown_subject_ =
@@ -583,6 +580,18 @@ void ArchiveWindow::ShowQuery(archive::DocumentQuery query, const QString& subje
                         ArchiveFailureReason(error));
     }
     Tabs->setCurrentWidget(TapeTab);
+}
+
+bool ArchiveWindow::ReadDocuments(const archive::DocumentQuery& query,
+                                  std::vector<std::string>& documents) {
+    if (!archive_) return true;
+    try {
+        documents = XmlOf(*archive_, query);
+    } catch (const archive::ArchiveError& error) {
+        ui_.ShowMessage(Cp("Не удалось прочитать архив: ") + ArchiveFailureReason(error));
+        return false;
+    }
+    return true;
 }
 
 void ArchiveWindow::Audit() { tape_->Audit(shown_subject_); }
@@ -623,14 +632,7 @@ void ArchiveWindow::ShowFound(int row) {
     query.fn = document.fn;
     query.di = archive::Range{document.di, document.di};
     std::vector<std::string> documents;
-    try {
-        for (archive::ArchivedText& text : archive_->Texts(query)) {
-            documents.push_back(std::move(text.xml));
-        }
-    } catch (const archive::ArchiveError& error) {
-        ui_.ShowMessage(Cp("Не удалось прочитать архив: ") + ArchiveFailureReason(error));
-        return;
-    }
+    if (!ReadDocuments(query, documents)) return;
     // As `search --render` shows it: every type of document.
     rq model;
     control state;

@@ -126,6 +126,9 @@ class ArchiveWindow : public QWidget {
     // the type chosen; `subject` names them in the tape check's title.
     void ShowQuery(archive::DocumentQuery query, const QString& subject);
     std::string HeaderName(const archive::RegisterSummary& summary);
+    // The XML of the documents `query` finds (none while there is no archive); false, with the
+    // operator told, when the archive cannot be read.
+    bool ReadDocuments(const archive::DocumentQuery& query, std::vector<std::string>& documents);
     void Notify();
     class FoundModel;
 
