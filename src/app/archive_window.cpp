@@ -1,6 +1,7 @@
 #include "app/archive_window.h"
 
 #include <QAbstractTableModel>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -354,6 +355,13 @@ ArchiveWindow::ArchiveWindow(UiServices& ui, archive::ArchiveOpenOptions open, Q
 }
 
 ArchiveWindow::~ArchiveWindow() = default;
+
+void ArchiveWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (!archive_) return;
+    archive_.reset();
+    RunHandler(ui_, [this] { Notify(); });
+}
 
 void ArchiveWindow::Handle(void (ArchiveWindow::*handler)()) {
     RunHandler(ui_, [this, handler] { (this->*handler)(); });

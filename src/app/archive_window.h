@@ -116,6 +116,11 @@ class ArchiveWindow : public QWidget {
     // Puts the overview widget into the "Обзор" tab; the tab takes it over.
     void SetOverview(QWidget* overview);
 
+  protected:
+    // The archive is let go while the window is closed (the SQLite file, a PostgreSQL
+    // connection); showing the window again reads it anew (SetArchive).
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void Handle(void (ArchiveWindow::*handler)());
     void Opened();

@@ -544,6 +544,13 @@ TEST_F(ArchiveWindowTest, TheOverviewHasTheChosenRegisterAndPeriodAndShowsADay) 
               ReadFile(folder_.path() / "cli.txt"));
     window.RefreshButton->click();
     EXPECT_EQ(told, 2);
+    // Closed, the window lets the archive go; opened again, it reads it anew.
+    window.close();
+    EXPECT_EQ(told, 3);
+    EXPECT_EQ(window.OpenedArchive(), nullptr);
+    Open();
+    EXPECT_NE(window.OpenedArchive(), nullptr);
+    EXPECT_EQ(window.ChosenRegister(), std::string(kFn));
 }
 
 // ---- Section Archive of Tavrelo.ini ---------------------------------------------------------
