@@ -359,8 +359,16 @@ ArchiveWindow::~ArchiveWindow() = default;
 void ArchiveWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!archive_) return;
+    RunHandler(ui_, [this] {
+        ReleaseArchive();
+        Notify();
+    });
+}
+
+void ArchiveWindow::ReleaseArchive() {
+    if (!archive_) return;
+    if (OnArchiveClosing) OnArchiveClosing();
     archive_.reset();
-    RunHandler(ui_, [this] { Notify(); });
 }
 
 void ArchiveWindow::Handle(void (ArchiveWindow::*handler)()) {
@@ -386,7 +394,7 @@ void ArchiveWindow::SetConnected(bool connected) {
 
 void ArchiveWindow::Refresh() {
     const std::optional<std::string> chosen = ChosenRegister();
-    archive_.reset();
+    ReleaseArchive();
     registers_.clear();
     std::string status;
     // A file not there yet is an archive that holds nothing yet: the first retrieval or import
@@ -611,6 +619,21 @@ void ArchiveWindow::ShowPeriod(const archive::Range& period) {
     EndTimeEdit->setText(ToQString(EditTime(period.last)));
     TypeBox->setCurrentIndex(kSelectAll);
     ShowByDates();
+}
+
+void ArchiveWindow::ShowDocument(const std::string& fn, std::int64_t di) {
+    for (int i = 0; i < RegisterList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = RegisterList->topLevelItem(i);
+        if (item->data(0, Qt::UserRole).toByteArray().toStdString() == fn) {
+            RegisterList->setCurrentItem(item);
+            item->setSelected(true);
+        }
+    }
+    if (ChosenRegister() != fn) return;
+    TypeBox->setCurrentIndex(kSelectAll);
+    FirstEdit->setText(QString::number(di));
+    LastEdit->setText(QString::number(di));
+    ShowByNumbers();
 }
 
 void ArchiveWindow::SetOverview(QWidget* overview) { OverviewTab->layout()->addWidget(overview); }

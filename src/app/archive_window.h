@@ -111,8 +111,13 @@ class ArchiveWindow : public QWidget {
     std::optional<archive::Range> ChosenPeriod() const;
     // Told after the register or the period changed, and after every Refresh.
     std::function<void()> OnSelectionChanged;
+    // Told before the archive read so far is let go (by Refresh, or when the window closes):
+    // whatever holds OpenedArchive() lets it go here.
+    std::function<void()> OnArchiveClosing;
     // Shows all documents of `period` (a day of the chart) in the "Лента" tab.
     void ShowPeriod(const archive::Range& period);
+    // Shows the document `di` of the register `fn` (Windows-1251) in the "Лента" tab, all types.
+    void ShowDocument(const std::string& fn, std::int64_t di);
     // Puts the overview widget into the "Обзор" tab; the tab takes it over.
     void SetOverview(QWidget* overview);
 
@@ -123,7 +128,7 @@ class ArchiveWindow : public QWidget {
 
   private:
     void Handle(void (ArchiveWindow::*handler)());
-    void Opened();
+    void ReleaseArchive();
     void RegisterChosen();
     // The chosen register's numbers and period into the edits.
     void ApplyRegisterDefaults();

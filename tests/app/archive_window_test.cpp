@@ -520,7 +520,12 @@ TEST_F(ArchiveWindowTest, TheOverviewHasTheChosenRegisterAndPeriodAndShowsADay) 
     ImportSamples();
     ArchiveWindow& window = Open();
     int told = 0;
+    int released = 0;
     window.OnSelectionChanged = [&] { ++told; };
+    window.OnArchiveClosing = [&] {
+        EXPECT_NE(window.OpenedArchive(), nullptr);
+        ++released;
+    };
     ASSERT_NE(window.OpenedArchive(), nullptr);
     EXPECT_EQ(window.ChosenRegister(), std::string(kFn));
     // The month before the register's last document (03.06.2014 18:00), as the request window
@@ -544,8 +549,20 @@ TEST_F(ArchiveWindowTest, TheOverviewHasTheChosenRegisterAndPeriodAndShowsADay) 
               ReadFile(folder_.path() / "cli.txt"));
     window.RefreshButton->click();
     EXPECT_EQ(told, 2);
+    EXPECT_EQ(released, 1);
+
+    // A document the overview lists, by its register and DI.
+    window.TypeBox->setCurrentIndex(0);
+    window.ShowDocument(kFn, 9);
+    const CliOutcome one =
+        Cli({"render", "--archive", target_, "--numbers", "9", "9", "--output", "cli.txt"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(JoinLines(window.Tape().ListBox->Items().lines(), "\r\n"),
+              ReadFile(folder_.path() / "cli.txt"));
+
     // Closed, the window lets the archive go; opened again, it reads it anew.
     window.close();
+    EXPECT_EQ(released, 2);
     EXPECT_EQ(told, 3);
     EXPECT_EQ(window.OpenedArchive(), nullptr);
     Open();
