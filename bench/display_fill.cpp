@@ -23,43 +23,14 @@
 #include "common/atomic_file.h"
 #include "model/document.h"
 #include "model/vocabulary.h"
+#include "paint_wait.h"
 #include "platform/xml/parse_response.h"
 #include "render/render_documents.h"
 
-namespace {
-
-// Counts the paints of the list's viewport, so that "shown" means drawn, not merely queued.
-class PaintCounter : public QObject {
-  public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-    int paints = 0;
-};
-
-// Processes events until the viewport has been painted once more (or a generous bound passes,
-// so that a platform that never paints cannot hang the benchmark).
-bool WaitForPaint(PaintCounter& counter) {
-    const int before = counter.paints;
-    QElapsedTimer bound;
-    bound.start();
-    while (counter.paints == before && bound.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return counter.paints != before;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
+using tavrelo::bench::Median;
+using tavrelo::bench::PaintCounter;
+using tavrelo::bench::Seconds;
+using tavrelo::bench::WaitForPaint;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -7,6 +7,8 @@
 #   docs/screenshot-viewer.png   the tape viewer with the sample tape
 #   docs/screenshot-audit.png    its tape check
 #   docs/screenshot-overview.png the archive window's overview tab, over a generated archive
+#   docs/screenshot-archive.png         the archive window ("Архив..."): registers and documents
+#   docs/screenshot-archive-search.png  its search, with a document found
 # The same pictures at every run on the same machine (fonts and Qt's translations are the
 # machine's): fixed dates in the request window, no blinking cursor.
 # Builds what it needs into build/ (or $TAVRELO_BUILD_DIR) first.
@@ -47,7 +49,7 @@ fi
 
 # The windows start in a folder of their own, with a configuration pointing at the emulator.
 printf '[Connection]\r\nIPAddres=127.0.0.1\r\n[Property]\r\nID=\r\n' >"$work/Tavrelo.ini"
-cp "$root/data/tape-8-12.xml" "$work/"
+cp "$root/data/tape-8-12.xml" "$root/data/tape-20-29.xml" "$work/"
 mkdir -p "$out"
 (cd "$work" && QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
   "$build/tests/app/app_screenshots" "$port" "$out" 8 12)

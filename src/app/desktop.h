@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/about_window.h"
+#include "app/archive_overview.h"
+#include "app/archive_window.h"
 #include "app/desktop_settings.h"
 #include "app/main_window.h"
 #include "app/progress_window.h"
@@ -10,6 +12,7 @@
 #include "app/socket_holder.h"
 #include "app/wait_window.h"
 #include "platform/qt/ui_services.h"
+#include "platform/xml/parse_response.h"
 
 namespace tavrelo {
 
@@ -37,8 +40,23 @@ class Desktop {
     TForm5& Form5() { return *form5_; }
     TForm4& Form4() { return *form4_; }
 
+    // The archive window, made when "Архив..." is first chosen; null before.
+    ArchiveWindow* Archive() { return archive_window_.get(); }
+
   private:
     void ConnectWindows();
+    void ShowArchiveWindow();
+    // Stores a complete retrieval of the request window in the archive, when Tavrelo.ini says
+    // so; the one message when that fails.
+    void ArchiveRetrieval(const std::string& xml);
+    // "Синхронизировать" of the archive window, over the main window's connection.
+    void SyncArchive();
+    // The "Обзор" tab of the archive window, shown again for the chosen register and period
+    // when it is the tab in view: reading a long period takes seconds, which the other tabs
+    // need not wait for.
+    void UpdateOverview();
+    // The register's address as the archive records it, "host:port".
+    std::string RegisterAddress() const;
 
     DesktopSettings settings_;
     std::unique_ptr<TForm3> form3_;
@@ -47,6 +65,11 @@ class Desktop {
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm5> form5_;
     std::unique_ptr<TForm4> form4_;
+    UiServices& ui_;
+    XmlResponseReader overview_reader_;  // outlives the overview tab, which reads with it
+    std::unique_ptr<ArchiveWindow> archive_window_;
+    ArchiveOverview* overview_ = nullptr;  // in the archive window's "Обзор" tab
+    bool overview_current_ = false;        // it shows the chosen register and period
 };
 
 }  // namespace tavrelo

@@ -6,6 +6,7 @@
 
 #include "link/exchange.h"
 #include "link/handshake.h"
+#include "platform/archive/open_archive.h"
 
 namespace tavrelo {
 
@@ -17,6 +18,8 @@ struct DesktopSettings {
     ExchangeTimings exchange;
     // By the item of the protocol group: "Datecs", "Vortan".
     std::array<std::uint16_t, 2> register_ports{kRegisterPort, 34951};
+    // How long a write to the archive waits for another program that holds it.
+    archive::ArchiveOpenOptions archive_open;
 };
 
 }  // namespace tavrelo

@@ -10,6 +10,7 @@
 #include "app/unhandled_error.h"
 #include "app/wait_window.h"
 #include "app/window_geometry.h"
+#include "archive/archive_target.h"
 #include "common/errors.h"
 #include "link/handshake.h"
 #include "link/link_messages.h"
@@ -24,6 +25,9 @@ constexpr char kConnectionSection[] = "Connection";
 constexpr char kAddressKey[] = "IPAddres";
 constexpr char kPropertySection[] = "Property";
 constexpr char kIdKey[] = "ID";
+constexpr char kArchiveSection[] = "Archive";
+constexpr char kArchivePathKey[] = "Path";
+constexpr char kArchiveEnabledKey[] = "Enabled";
 
 }  // namespace
 
@@ -51,6 +55,9 @@ TForm3::TForm3(UiServices& ui, const DesktopSettings& settings, StreamSocket& so
     connect(N45, &QAction::triggered, this, handler(&TForm3::N45Click));
     connect(N5, &QAction::triggered, this, handler(&TForm3::N5Click));
     connect(N46, &QAction::triggered, this, handler(&TForm3::N46Click));
+    N47 = new QAction(Ui("Архив..."), this);
+    MainMenu1->insertAction(N5, N47);
+    connect(N47, &QAction::triggered, this, handler(&TForm3::N47Click));
 
     auto* client = new QWidget(this);
     client->setFixedSize(541, 280);
@@ -138,6 +145,9 @@ void TForm3::LoadConfiguration() {
     }
     Edit1->setText(ToQString(ReadIniString(IniFileName, kConnectionSection, kAddressKey, "")));
     Edit2->setText(ToQString(ReadIniString(IniFileName, kPropertySection, kIdKey, "")));
+    ArchivePath = ReadIniString(IniFileName, kArchiveSection, kArchivePathKey, "");
+    if (ArchivePath.empty()) ArchivePath = kDefaultArchivePath;
+    ArchiveEnabled = ReadIniString(IniFileName, kArchiveSection, kArchiveEnabledKey, "1") != "0";
     IniLoaded = true;
 }
 
@@ -283,6 +293,7 @@ void TForm3::SetConnectionState(bool connected) {
     Button3->setText(connected ? Ui("Отключить") : Ui("Подключить"));
     N2->setEnabled(connected);
     N2->menuAction()->setEnabled(connected);
+    if (OnConnectionChanged) OnConnectionChanged(connected);
 }
 
 void TForm3::changeEvent(QEvent* event) {
@@ -309,6 +320,41 @@ void TForm3::closeEvent(QCloseEvent* event) {
         return;
     }
     if (OnClosed) OnClosed();
+}
+
+void TForm3::N47Click() {
+    if (OnShowArchive) OnShowArchive();
+}
+
+std::string TForm3::ArchiveTarget() const {
+    const std::string target = Cp1251ToUtf8(ArchivePath);
+    if (archive::IsPostgresTarget(target)) return target;
+    // A file name in the configuration is the file system's bytes as the operator typed them.
+    const std::filesystem::path folder =
+        StartFolder.empty() ? std::filesystem::current_path() : StartFolder;
+    return (folder / std::filesystem::path(target)).string();
+}
+
+void TForm3::SetArchivePath(const std::string& path) {
+    ArchivePath = path.empty() ? std::string(kDefaultArchivePath) : path;
+    WriteArchiveEntry(kArchivePathKey, ArchivePath);
+}
+
+void TForm3::SetArchiveEnabled(bool enabled) {
+    ArchiveEnabled = enabled;
+    WriteArchiveEntry(kArchiveEnabledKey, enabled ? "1" : "0");
+}
+
+void TForm3::WriteArchiveEntry(const char* key, const std::string& value) {
+    const std::filesystem::path ini =
+        IniFileName.empty() ? std::filesystem::current_path() / kIniName : IniFileName;
+    try {
+        WriteIniString(ini, kArchiveSection, key, value);
+    } catch (const FileError&) {
+        // Unlike the two entries written at the end, this one the operator has just chosen; he
+        // is told that it will not outlast the program.
+        ui_.ShowMessage(Cp("Не удалось записать файл ") + PathText(ini) + "!");
+    }
 }
 
 }  // namespace tavrelo

@@ -113,6 +113,34 @@ class TForm3 : public QMainWindow {
     bool handshake_running_ = false;
     bool closed_during_handshake_ = false;
     std::unique_ptr<ViewerWindow> viewer_;
+
+  public:
+    QAction* N47;  // "Архив...": the archive window, with or without a connection
+    void N47Click();
+    std::function<void()> OnShowArchive;
+
+    // Told whenever the connection state changes (SetConnectionState), with the new state.
+    std::function<void(bool connected)> OnConnectionChanged;
+
+    // Section Archive of Tavrelo.ini, read with the two entries above at the first activation:
+    // `Path`, an SQLite file (relative to StartFolder) or a postgresql:// URI, Windows-1251 as
+    // the file holds it; `Enabled`, whether every complete retrieval is stored in the archive
+    // (any value but 0). Written only when the operator changes them, at once; closing the
+    // window writes the two entries above alone, as it always has.
+    static constexpr char kDefaultArchivePath[] = "tavrelo-archive.sqlite";
+    std::string ArchivePath = kDefaultArchivePath;
+    bool ArchiveEnabled = true;
+
+    // The archive as OpenArchive takes it: a URI as it stands, a file's path (UTF-8) with a
+    // relative one taken from StartFolder.
+    std::string ArchiveTarget() const;
+    // Change a value and write it to Tavrelo.ini; a file that cannot be written is reported.
+    // An empty path stands for the default.
+    void SetArchivePath(const std::string& path);
+    void SetArchiveEnabled(bool enabled);
+
+  private:
+    void WriteArchiveEntry(const char* key, const std::string& value);
 };
 
 }  // namespace tavrelo

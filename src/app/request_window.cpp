@@ -254,6 +254,7 @@ Retrieval& TForm53::retrieval() {
 
 void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, bool by_dates) {
     TForm4& progress = *progress_;
+    bool retrieved = false;
     try {
         model_.clear();
         control_.clear();
@@ -279,6 +280,7 @@ void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, b
             RenderTape(XmlResponseReader(), retrieval().xml(), model_, control_, options, display);
             shown_numbers_ = ShownDocumentNumbers(model_);
             ListBox2->ShowText(std::move(display.lines), std::move(display.documents));
+            retrieved = retrieval().complete();
         } else if (result == RetrievalStep::kCheckFailed && by_dates) {
             shown_numbers_.clear();
             ListBox2->ShowText({DateCheckErrorLine()});
@@ -288,7 +290,9 @@ void TForm53::RunRequest(const std::function<RetrievalStep(Retrieval&)>& step, b
         EndRequest();
         ListBox2->Items().Append(Cp("Непредвиденный сбой в структуре получаемой информации!"));
         ListBox2->Items().Append(Cp("Попробуйте выбрать другой диапазон номеров или дат!"));
+        return;
     }
+    if (retrieved && OnRetrieved) OnRetrieved(retrieval().xml());
 }
 
 void TForm53::TakeXmlLines() {

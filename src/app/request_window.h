@@ -137,6 +137,12 @@ class TForm53 : public QWidget {
     QEventLoop* modal_loop_ = nullptr;
     int running_ = 0;
     bool close_requested_ = false;
+
+  public:
+    // Told of the XML of every retrieval that ran to its end (the bytes of "temp.xml") once its
+    // documents are shown and the request has ended as always; Desktop stores them in the
+    // archive here. A request that failed or broke off tells nothing.
+    std::function<void(const std::string& xml)> OnRetrieved;
 };
 
 }  // namespace tavrelo

@@ -10,8 +10,8 @@
 
 #include "app/line_list.h"
 #include "app/lines_window.h"
+#include "app/tape_display.h"
 #include "model/document.h"
-#include "model/exact_numbers.h"
 #include "platform/qt/ui_services.h"
 
 namespace tavrelo {
@@ -49,23 +49,17 @@ class ViewerWindow : public QWidget {
     void Audit();
 
     const std::filesystem::path& FileName() const { return file_; }
-    rq& Model() { return model_; }
+    rq& Model() { return tape_->Model(); }
     // The window of the last check, or null before the first.
-    LinesWindow* AuditWindow() { return audit_.get(); }
+    LinesWindow* AuditWindow() { return tape_->AuditWindow(); }
 
   private:
     void Handle(void (ViewerWindow::*handler)());
-    // Renders the model again, for another document type.
-    void Render();
-    // The save dialog for `suffix` files; writes `bytes` atomically and reports a failure.
-    void SaveAs(const char* suffix, const std::string& bytes);
 
     UiServices& ui_;
     std::filesystem::path file_;
-    std::string xml_;  // the file's bytes as read
-    rq model_;
-    ExactNumbers numbers_;
-    std::unique_ptr<LinesWindow> audit_;
+    // The display with its buttons, and the file's bytes and documents.
+    std::unique_ptr<TapeDisplay> tape_;
 };
 
 }  // namespace tavrelo

@@ -268,10 +268,17 @@ StoreOutcome Archive::StoreOne(const IncomingDocument& document, std::int64_t re
 
 std::vector<RegisterSummary> Archive::Registers() {
     Transaction transaction(*db_, TransactionMode::kRead);
-    const auto rows = db_->Prepare(
-        "SELECT r.fn, r.zn, r.tn, r.name, COUNT(d.di), MIN(d.di), MAX(d.di), MIN(d.ts), "
-        "MAX(d.ts) FROM registers r LEFT JOIN documents d ON d.register_id = r.register_id "
-        "GROUP BY r.register_id, r.fn, r.zn, r.tn, r.name ORDER BY r.fn");
+    // Each figure by itself, so that each is read from the index that holds it (the count from
+    // the smallest, the ends of DI and TS from their own): one grouped pass over the documents
+    // of every register took the desktop's archive window nearly half a second per million.
+    const auto figure = [](const char* of) {
+        return std::string("(SELECT ") + of +
+               " FROM documents d WHERE d.register_id = r.register_id)";
+    };
+    const auto rows =
+        db_->Prepare("SELECT r.fn, r.zn, r.tn, r.name, " + figure("COUNT(*)") + ", " +
+                     figure("MIN(d.di)") + ", " + figure("MAX(d.di)") + ", " + figure("MIN(d.ts)") +
+                     ", " + figure("MAX(d.ts)") + " FROM registers r ORDER BY r.fn");
     std::vector<RegisterSummary> registers;
     while (rows->Step()) {
         RegisterSummary summary;
@@ -420,6 +427,20 @@ std::optional<ArrivalRecord> Archive::ArrivalById(std::int64_t id) {
     row->Run();
     transaction.Commit();
     return arrival;
+}
+
+std::vector<std::int64_t> Archive::DocumentNumbers(std::string_view fn, const Range& di) {
+    Transaction transaction(*db_, TransactionMode::kRead);
+    const auto rows = db_->Prepare(
+        "SELECT d.di FROM documents d JOIN registers r ON r.register_id = d.register_id "
+        "WHERE r.fn = ? AND d.di BETWEEN ? AND ? ORDER BY d.di");
+    rows->BindText(1, ToStore(fn));
+    rows->BindInt(2, di.first);
+    rows->BindInt(3, di.last);
+    std::vector<std::int64_t> numbers;
+    while (rows->Step()) numbers.push_back(rows->Int(0));
+    transaction.Commit();
+    return numbers;
 }
 
 }  // namespace tavrelo::archive

@@ -32,8 +32,8 @@ struct IncomingDocument {
 };
 
 // Where documents come from: one import of a file ("import", its path) or one sync with a
-// register ("sync", its address). Recorded with the first documents stored under it, with the
-// time.
+// register ("sync", its address), or one retrieval of the desktop's request window ("request",
+// the register's address). Recorded with the first documents stored under it, with the time.
 struct Arrival {
     std::string how;
     std::string source;              // UTF-8
@@ -156,6 +156,10 @@ class Archive {
 
     // The arrival recorded under `id`; nothing for an id never given.
     std::optional<ArrivalRecord> ArrivalById(std::int64_t id);
+
+    // The DIs of the register's archived documents within `di`, ascending: what a sync need not
+    // fetch again.
+    std::vector<std::int64_t> DocumentNumbers(std::string_view fn, const Range& di);
 
   private:
     struct Statements;

@@ -99,4 +99,20 @@ std::optional<std::string> IsoTimestamp(std::string_view digits) {
     return out;
 }
 
+std::optional<std::int64_t> AmountHundredths(std::string_view text) {
+    if (text.starts_with('+')) return std::nullopt;
+    const auto parts = SplitDecimal(text);
+    const bool point = text.find('.') != std::string_view::npos;
+    if (!parts || parts->whole.empty() || parts->whole.size() > 15 || parts->fraction.size() > 2 ||
+        (point && parts->fraction.empty())) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (char c : parts->whole) value = value * 10 + (c - '0');
+    for (std::size_t i = 0; i < 2; ++i) {
+        value = value * 10 + (i < parts->fraction.size() ? parts->fraction[i] - '0' : 0);
+    }
+    return parts->negative ? -value : value;
+}
+
 }  // namespace tavrelo

@@ -26,4 +26,9 @@ std::string HundredthsText(std::int64_t hundredths);
 // "yyyy-mm-ddThh:mm:ss", eight digits yyyymmdd give "yyyy-mm-dd"; nothing for any other text.
 std::optional<std::string> IsoTimestamp(std::string_view digits);
 
+// An amount as an operator types it, "128.50", "128.5", "128" or "-3.20", in hundredths; nothing
+// for any other text (no "+", no digits missing on either side of the point, at most two
+// after it, at most 15 before it).
+std::optional<std::int64_t> AmountHundredths(std::string_view text);
+
 }  // namespace tavrelo

@@ -1,12 +1,14 @@
 // Drives the real windows against a running tavrelo-register on the display Qt is given
 // (Xvfb, from scripts/screenshots.sh) and saves pictures taken from the display itself: the main
 // window, the request window showing rendered documents, the print preview of that text, the
-// tape viewer with a saved tape and its tape check.
+// tape viewer with a saved tape and its tape check, and the archive window (which holds the
+// documents of that request and the second sample tape) with its documents and a search.
 //
 //   app_screenshots PORT OUT_DIR [FIRST LAST]
 //
 // Run it in a folder holding a Tavrelo.ini (the first-run message box would wait for a click)
-// and the sample tape "tape-8-12.xml" (the viewer shows the name it is given).
+// and the sample tapes "tape-8-12.xml" (the viewer shows the name it is given) and
+// "tape-20-29.xml", and no archive yet.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -18,9 +20,13 @@
 #include <memory>
 #include <string>
 
+#include "app/archive_window.h"
 #include "app/desktop.h"
 #include "app/qt_translation.h"
 #include "app/viewer_window.h"
+#include "archive/archive_import.h"
+#include "common/atomic_file.h"
+#include "platform/archive/import_response.h"
 #include "platform/qt/qt_ui_services.h"
 
 namespace {
@@ -119,6 +125,30 @@ int main(int argc, char** argv) {
     viewer.Audit();
     ok = Shoot(*viewer.AuditWindow(), out / "screenshot-audit.png") && ok;
     viewer.close();
+
+    // The archive holds the documents just requested; the second sample tape is imported as the
+    // window's "Импорт файлов..." imports it.
+    {
+        const auto archive =
+            tavrelo::archive::OpenArchive(main.ArchiveTarget(), tavrelo::archive::OpenMode::kWrite);
+        tavrelo::archive::Arrival arrival{"import", "tape-20-29.xml", {}};
+        tavrelo::archive::ImportSummary summary;
+        tavrelo::archive::ImportResponse(*archive, arrival, tavrelo::ReadFile("tape-20-29.xml"),
+                                         summary);
+    }
+    main.N47->trigger();
+    tavrelo::ArchiveWindow& archive = *desktop.Archive();
+    archive.resize(1100, 720);
+    archive.FirstEdit->setText(QStringLiteral("20"));
+    archive.LastEdit->setText(QStringLiteral("29"));
+    archive.ShowNumbersButton->click();
+    ok = Shoot(archive, out / "screenshot-archive.png") && ok;
+    archive.SearchEdit->setText(QString::fromUtf8("молоко"));
+    archive.SearchButton->click();
+    archive.ResultsView->setCurrentIndex(archive.ResultsView->model()->index(0, 0));
+    archive.ShowFound(0);
+    ok = Shoot(archive, out / "screenshot-archive-search.png") && ok;
+    archive.close();
     main.close();
     return ok ? 0 : 1;
 }

@@ -80,5 +80,29 @@ TEST(IsoTimestamp, KnowsTheTwoStampsOfTheTape) {
     EXPECT_EQ(IsoTimestamp("0"), std::nullopt);
 }
 
+TEST(AmountHundredths, TakesWhatAnOperatorTypesForAnAmount) {
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> hundredths;
+    } cases[] = {
+        {"128.50", 12850},
+        {"128.5", 12850},
+        {"128", 12800},
+        {"0.07", 7},
+        {"-3.20", -320},
+        {"999999999999999.99", 99999999999999999},
+        {"1000000000000000", std::nullopt},  // 16 digits before the point
+        {"128.", std::nullopt},
+        {".50", std::nullopt},
+        {"128.505", std::nullopt},
+        {"+1", std::nullopt},
+        {"12,50", std::nullopt},
+        {"1e3", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AmountHundredths(c.text), c.hundredths) << c.text;
+}
+
 }  // namespace
 }  // namespace tavrelo

@@ -85,6 +85,10 @@ class RecordingUi : public UiServices {
         ++previews;
         PrintToFile(paint);
     }
+    std::vector<std::filesystem::path> ChooseOpenFiles(std::string_view filter) override {
+        open_filters.push_back(std::string(filter));
+        return open_answers;
+    }
     bool PrintToFile(const std::function<void(QPrinter&)>& paint) {
         if (!print_file) return false;
         QPrinter printer(QPrinter::HighResolution);
@@ -103,6 +107,7 @@ class RecordingUi : public UiServices {
     std::optional<std::filesystem::path> save_answer;
     std::vector<std::string> open_filters;
     std::optional<std::filesystem::path> open_answer;
+    std::vector<std::filesystem::path> open_answers;           // of the dialog for several files
     std::vector<std::string> questions;                        // UTF-8, "title|prompt|..."
     std::vector<std::string> accept_buttons;                   // UTF-8, one per question
     std::optional<std::string> text_answer;                    // UTF-8

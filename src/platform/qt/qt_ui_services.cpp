@@ -122,4 +122,17 @@ void QtUiServices::PrintPreview(const std::function<void(QPrinter&)>& paint) {
     dialog.exec();
 }
 
+std::vector<std::filesystem::path> QtUiServices::ChooseOpenFiles(std::string_view filter) {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({ToQString(filter), QStringLiteral("*")});
+    if (dialog.exec() != QDialog::Accepted) return {};
+    std::vector<std::filesystem::path> paths;
+    for (const QString& file : dialog.selectedFiles()) {
+        paths.emplace_back(file.toStdU16String());
+    }
+    return paths;
+}
+
 }  // namespace tavrelo

@@ -21,6 +21,7 @@ class QtUiServices final : public UiServices {
                                                   std::string_view accept) override;
     bool Print(const std::function<void(QPrinter&)>& paint) override;
     void PrintPreview(const std::function<void(QPrinter&)>& paint) override;
+    std::vector<std::filesystem::path> ChooseOpenFiles(std::string_view filter) override;
 };
 
 }  // namespace tavrelo

@@ -11,4 +11,10 @@ std::filesystem::path WithDefaultSuffix(const std::filesystem::path& path,
     return out;
 }
 
+std::vector<std::filesystem::path> UiServices::ChooseOpenFiles(std::string_view filter) {
+    std::optional<std::filesystem::path> one = ChooseOpenFile(filter);
+    if (!one) return {};
+    return {std::move(*one)};
+}
+
 }  // namespace tavrelo

@@ -60,6 +60,10 @@ class UiServices {
 
     // The print preview of the pages `paint` draws; returns when the preview is closed.
     virtual void PrintPreview(const std::function<void(QPrinter&)>& paint) = 0;
+
+    // The open-file dialog for several existing files: the chosen paths, none when cancelled.
+    // Without an override, the one-file dialog.
+    virtual std::vector<std::filesystem::path> ChooseOpenFiles(std::string_view filter);
 };
 
 // `path` with ".suffix" appended when its file name has no extension, as the save dialog does
