@@ -122,10 +122,11 @@ struct KeeperFailure {
 // next sync asks for it again.
 class Keeper {
   public:
-    Keeper(archive::Archive& archive, const FactsReader& facts, archive::Arrival& arrival,
-           std::size_t batch)
+    Keeper(archive::Archive& archive, const FactsReader& facts,
+           const BatchFactsReader& read_together, archive::Arrival& arrival, std::size_t batch)
         : archive_(archive),
           facts_(facts),
+          read_together_(read_together),
           arrival_(arrival),
           batch_(std::max<std::size_t>(batch, 1)) {}
     ~Keeper() {
@@ -209,7 +210,9 @@ class Keeper {
     bool Store(const std::vector<Waiting>& taken) {
         std::vector<archive::IncomingDocument> documents;
         documents.reserve(taken.size());
-        for (const Waiting& waiting : taken) {
+        if (read_together_) ReadTogether(taken, documents);
+        for (std::size_t i = documents.size(); i < taken.size(); ++i) {
+            const Waiting& waiting = taken[i];
             try {
                 documents.push_back({waiting.xml, facts_(waiting.xml)});
             } catch (const ConversionError& error) {
@@ -225,6 +228,24 @@ class Keeper {
         return !failure_;
     }
 
+    // All or nothing: a batch with a document that cannot be read is read one by one.
+    void ReadTogether(const std::vector<Waiting>& taken,
+                      std::vector<archive::IncomingDocument>& documents) {
+        std::vector<std::string_view> texts;
+        texts.reserve(taken.size());
+        for (const Waiting& waiting : taken) texts.emplace_back(waiting.xml);
+        std::vector<archive::DocumentFacts> facts;
+        try {
+            facts = read_together_(texts);
+        } catch (const Error&) {
+            return;
+        }
+        if (facts.size() != taken.size()) return;
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            documents.push_back({texts[i], std::move(facts[i])});
+        }
+    }
+
     void Refuse(std::int64_t di, const std::string& reason) {
         failure_ = KeeperFailure{SyncEnd::kBadResponse,
                                  "document " + std::to_string(di) + ": " + reason, std::nullopt};
@@ -232,6 +253,7 @@ class Keeper {
 
     archive::Archive& archive_;
     const FactsReader& facts_;
+    const BatchFactsReader& read_together_;
     archive::Arrival& arrival_;
     const std::size_t batch_;
     std::thread thread_;
@@ -263,7 +285,7 @@ class RegisterSync {
           options_(options),
           fetcher_(exchange, 1),
           arrival_{"sync", options.address, {}},
-          keeper_(archive, facts, arrival_, options.batch_documents) {}
+          keeper_(archive, facts, options.read_together, arrival_, options.batch_documents) {}
 
     SyncResult Run() {
         try {

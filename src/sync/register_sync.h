@@ -23,6 +23,12 @@ namespace tavrelo::sync {
 // (platform/archive). Throws a tavrelo::Error for a document it cannot read.
 using FactsReader = std::function<archive::DocumentFacts(std::string_view document_xml)>;
 
+// The same for several documents at once, in their order: one pass over them costs less than one
+// per document. Throws a tavrelo::Error when one of them cannot be read; the sync then reads them
+// one by one to find it. The programs pass archive::ExtractFactsOfDocuments.
+using BatchFactsReader = std::function<std::vector<archive::DocumentFacts>(
+    const std::vector<std::string_view>& documents_xml)>;
+
 struct SyncOptions {
     // The register's address as the archive remembers it (Archive::NoteAddress), "host:port": a
     // register with another fiscal number there than before is told apart by it.
@@ -39,6 +45,9 @@ struct SyncOptions {
     // next transaction (a transaction per document would make the store several times slower
     // than the register's link on loopback). A killed process loses at most what waits.
     std::size_t batch_documents = 64;
+    // When given, reads the documents of a batch together; `facts` reads the first document,
+    // and any batch this one refuses. Must be callable from another thread, as `facts`.
+    BatchFactsReader read_together;
 };
 
 // What became of the documents of one register.

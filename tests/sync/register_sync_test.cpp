@@ -162,6 +162,7 @@ class RegisterSyncTest : public ::testing::TestWithParam<Store> {
         Exchange exchange(socket, {2000, 200, 3});
         if (options.address.empty()) options.address = "shop:34949";
         options.now = [] { return LocalDateTime{2030, 1, 1, 0, 0}; };
+        options.read_together = archive::ExtractFactsOfDocuments;
         return SyncRegister(exchange, archive, archive::ExtractDocumentFacts, used, options);
     }
 
