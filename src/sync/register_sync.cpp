@@ -1,8 +1,11 @@
 #include "sync/register_sync.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -114,21 +117,22 @@ struct KeeperFailure {
 };
 
 // Reads and stores the documents the fetch hands over, on a thread of its own, so that the
-// register's link, the reading of the documents and the store work at once. The keeper takes
-// all documents that wait (up to a batch) and stores them in one transaction: while it keeps up
-// with the register, every document is stored alone as soon as it has come; when the store is
-// slower, the documents that came meanwhile share the next transaction. A document the reader
-// refuses ends the keeping there: the documents before it are stored, none after it, so that the
-// next sync asks for it again.
+// register's link, the reading of the documents and the store work at once. The keeper takes a
+// batch once it is full or its first document has waited long enough, and stores it in one
+// transaction; the fetch goes on meanwhile until two batches wait. A document the reader refuses
+// ends the keeping there: the documents before it are stored, none after it, so that the next
+// sync asks for it again.
 class Keeper {
   public:
     Keeper(archive::Archive& archive, const FactsReader& facts,
-           const BatchFactsReader& read_together, archive::Arrival& arrival, std::size_t batch)
+           const BatchFactsReader& read_together, archive::Arrival& arrival, std::size_t batch,
+           std::chrono::milliseconds batch_time)
         : archive_(archive),
           facts_(facts),
           read_together_(read_together),
           arrival_(arrival),
-          batch_(std::max<std::size_t>(batch, 1)) {}
+          batch_(std::max<std::size_t>(batch, 1)),
+          batch_time_(batch_time) {}
     ~Keeper() {
         try {
             Finish();
@@ -144,10 +148,11 @@ class Keeper {
     bool Add(std::int64_t di, std::string xml) {
         if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return stopped_ || waiting_.size() < batch_; });
+        room_.wait(lock, [&] { return stopped_ || waiting_.size() < 2 * batch_; });
         if (stopped_) return false;
-        waiting_.push_back({di, std::move(xml)});
-        arrived_.notify_one();
+        waiting_.push_back({di, std::move(xml), std::chrono::steady_clock::now()});
+        // The keeper waits for a first document, then for a full batch or its time.
+        if (waiting_.size() == 1 || waiting_.size() == batch_) arrived_.notify_one();
         return true;
     }
 
@@ -176,6 +181,7 @@ class Keeper {
     struct Waiting {
         std::int64_t di = 0;
         std::string xml;
+        std::chrono::steady_clock::time_point came;
     };
 
     void Work() {
@@ -200,8 +206,15 @@ class Keeper {
         taken.clear();
         std::unique_lock lock(mutex_);
         arrived_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+        arrived_.wait_until(lock,
+                            waiting_.empty() ? std::chrono::steady_clock::now()
+                                             : waiting_.front().came + batch_time_,
+                            [&] { return closed_ || waiting_.size() >= batch_; });
         if (waiting_.empty()) return false;
-        taken.swap(waiting_);
+        const std::size_t count = std::min(batch_, waiting_.size());
+        std::move(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(count),
+                  std::back_inserter(taken));
+        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(count));
         room_.notify_all();
         return true;
     }
@@ -256,6 +269,7 @@ class Keeper {
     const BatchFactsReader& read_together_;
     archive::Arrival& arrival_;
     const std::size_t batch_;
+    const std::chrono::milliseconds batch_time_;
     std::thread thread_;
 
     std::mutex mutex_;
@@ -285,7 +299,8 @@ class RegisterSync {
           options_(options),
           fetcher_(exchange, 1),
           arrival_{"sync", options.address, {}},
-          keeper_(archive, facts, options.read_together, arrival_, options.batch_documents) {}
+          keeper_(archive, facts, options.read_together, arrival_, options.batch_documents,
+                  options.batch_time) {}
 
     SyncResult Run() {
         try {
