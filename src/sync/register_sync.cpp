@@ -25,51 +25,37 @@ namespace {
 constexpr std::int64_t kEarliest = 20000101000000;
 constexpr std::int64_t kLastNumber = std::numeric_limits<int>::max();
 
-// A moment to the minute, as the "F" query names it.
-struct Minute {
-    int year = 2000;  // full year
-    int month = 1;
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-
-    // yyyymmddhhmmss, seconds dropped; nothing for a time the register's dates cannot name.
-    static std::optional<Minute> FromStamp(std::int64_t stamp) {
-        Minute m;
-        stamp /= 100;
-        m.minute = static_cast<int>(stamp % 100);
-        stamp /= 100;
-        m.hour = static_cast<int>(stamp % 100);
-        stamp /= 100;
-        m.day = static_cast<int>(stamp % 100);
-        stamp /= 100;
-        m.month = static_cast<int>(stamp % 100);
-        stamp /= 100;
-        if (stamp < 2000 || stamp > 2099) return std::nullopt;
-        m.year = static_cast<int>(stamp);
-        if (m.month < 1 || m.month > 12 || m.day < 1 || m.day > 31 || m.hour > 23 ||
-            m.minute > 59) {
-            return std::nullopt;
-        }
-        return m;
+// A moment as the "F" query names it: to the minute, in a year the register's two digits can
+// name. Nothing for a stamp (yyyymmddhhmmss, seconds dropped) that is no such moment.
+std::optional<LocalDateTime> MinuteOf(std::int64_t stamp) {
+    const auto part = [&](std::int64_t unit) { return static_cast<int>(stamp / unit % 100); };
+    const LocalDateTime minute{static_cast<int>(stamp / 10000000000), part(100000000),
+                               part(1000000), part(10000), part(100)};
+    if (minute.year < 2000 || minute.year > 2099 || minute.month < 1 || minute.month > 12 ||
+        minute.day < 1 || minute.day > 31 || minute.hour > 23 || minute.minute > 59) {
+        return std::nullopt;
     }
+    return minute;
+}
 
-    static std::optional<Minute> FromLocal(const LocalDateTime& now) {
-        return FromStamp(
-            ((((static_cast<std::int64_t>(now.year) * 100 + now.month) * 100 + now.day) * 100 +
-              now.hour) *
-                 100 +
-             now.minute) *
-            100);
-    }
+// The date and time edits of a period, as the request window would hold them.
+DateTimeEdits PeriodEdits(const LocalDateTime& from, const LocalDateTime& to) {
+    const auto date = [](const LocalDateTime& t) {
+        return ShortDate{t.year % 100, t.month, t.day}.DisplayText();
+    };
+    const auto time = [](const LocalDateTime& t) {
+        return TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
+    };
+    return {date(from), time(from), date(to), time(to)};
+}
 
-    std::int64_t Value() const {
-        return (((static_cast<std::int64_t>(year) * 100 + month) * 100 + day) * 100 + hour) * 100 +
-               minute;
-    }
-    std::string DateText() const { return ShortDate{year % 100, month, day}.DisplayText(); }
-    std::string TimeText() const { return TwoDigits(hour) + ":" + TwoDigits(minute); }
-};
+// yyyymmddhhmmss at the minute's first second.
+std::int64_t StampOf(const LocalDateTime& t) {
+    return ((((static_cast<std::int64_t>(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) *
+                100 +
+            t.minute) *
+           100;
+}
 
 // What to ask one register for.
 struct Plan {
@@ -349,12 +335,13 @@ class RegisterSync {
         } else if (last && last->timestamp) {
             start = *last->timestamp;
         }
-        const Minute from = Minute::FromStamp(start).value_or(Minute());
-        const std::optional<Minute> to = Minute::FromLocal(options_.now());
+        const LocalDateTime from = MinuteOf(start).value_or(LocalDateTime{});
+        const std::optional<LocalDateTime> to = MinuteOf(StampOf(options_.now()));
         std::optional<NumberRange> range;
-        if (to && from.Value() <= to->Value()) {
-            range = QueryNumberRange(exchange_, from.DateText(), to->DateText(), from.TimeText(),
-                                     to->TimeText());
+        if (to && StampOf(from) <= StampOf(*to)) {
+            const DateTimeEdits edits = PeriodEdits(from, *to);
+            range = QueryNumberRange(exchange_, edits.start_date, edits.end_date, edits.start_time,
+                                     edits.end_time);
             if (!range && exchange_.connection_lost()) {
                 End(SyncEnd::kRetrievalFailed, "the connection was lost");
                 return false;
