@@ -24,8 +24,6 @@
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
 #include "platform/archive/tape_reader.h"
-#include "platform/pg/pg_database.h"
-#include "platform/sqlite/sqlite_database.h"
 #include "register/generator.h"
 #include "register/register_server.h"
 #include "support/archive_stores.h"
@@ -112,16 +110,8 @@ class SyncCommandTest : public ::testing::TestWithParam<Store> {
         return outcome;
     }
 
-    std::unique_ptr<archive::Database> Raw() {
-        if (GetParam() == Store::kSqlite) return archive::OpenSqliteDatabase(target_, {});
-        return archive::ConnectPostgresDatabase(target_, {});
-    }
-    std::int64_t Documents() {
-        const auto db = Raw();
-        const auto row = db->Prepare("SELECT COUNT(*) FROM documents");
-        row->Step();
-        return row->Int(0);
-    }
+    std::unique_ptr<archive::Database> Raw() { return testing::RawStore(GetParam(), target_); }
+    std::int64_t Documents() { return testing::CountRows(GetParam(), target_, "documents"); }
 
     // Whether the archive renders as render renders the tape file.
     ::testing::AssertionResult RendersAsTheTape() {

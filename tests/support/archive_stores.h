@@ -4,10 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "archive/database.h"
+#include "platform/pg/pg_database.h"
+#include "platform/sqlite/sqlite_database.h"
 #include "support/postgres_cluster.h"
 
 namespace tavrelo::testing {
@@ -39,6 +44,21 @@ inline std::string NewArchiveTarget(ArchiveStore store, const std::filesystem::p
                                     const std::string& name = "archive.sqlite") {
     if (store == ArchiveStore::kSqlite) return (folder / name).string();
     return SharedPostgresCluster().NewArchiveUri();
+}
+
+// A connection to the store below the archive, as another program would have it.
+inline std::unique_ptr<archive::Database> RawStore(ArchiveStore store, const std::string& target) {
+    if (store == ArchiveStore::kSqlite) return archive::OpenSqliteDatabase(target, {});
+    return archive::ConnectPostgresDatabase(target, {});
+}
+
+// The rows of a table of the archive.
+inline std::int64_t CountRows(ArchiveStore store, const std::string& target,
+                              const std::string& table) {
+    const auto db = RawStore(store, target);
+    const auto row = db->Prepare("SELECT COUNT(*) FROM " + table);
+    row->Step();
+    return row->Int(0);
 }
 
 // A program run with read access only to an archive: an SQLite file of another user (the user

@@ -24,8 +24,6 @@
 #include "platform/archive/open_archive.h"
 #include "platform/archive/tape_reader.h"
 #include "platform/net/posix_stream_socket.h"
-#include "platform/pg/pg_database.h"
-#include "platform/sqlite/sqlite_database.h"
 #include "register/generator.h"
 #include "register/register_server.h"
 #include "retrieval/retrieval_messages.h"
@@ -469,8 +467,7 @@ TEST_P(RegisterSyncTest, NothingInThePeriodSinceFetchesNothing) {
 // Another program holds the archive's write lock longer than the sync waits.
 TEST_P(RegisterSyncTest, ALockedArchiveEndsTheSyncAsBusyWithNothingStored) {
     const auto archive = archive::OpenArchive(target_, archive::OpenMode::kWrite, {.wait = 100ms});
-    const auto other = GetParam() == Store::kSqlite ? archive::OpenSqliteDatabase(target_, {})
-                                                    : archive::ConnectPostgresDatabase(target_, {});
+    const auto other = testing::RawStore(GetParam(), target_);
     other->Begin(archive::TransactionMode::kWrite);
     if (GetParam() == Store::kPostgres) other->Execute("LOCK TABLE documents IN EXCLUSIVE MODE");
     Register reg(Documents(10, 12));
