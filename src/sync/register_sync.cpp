@@ -129,8 +129,8 @@ class Keeper {
     Keeper(const Keeper&) = delete;
     Keeper& operator=(const Keeper&) = delete;
 
-    // Hands a complete document over; waits while a batch of documents waits already. False when
-    // the keeper has stopped at a failure and takes nothing more.
+    // Hands a complete document over; waits while two batches wait already. False when the
+    // keeper has stopped at a failure and takes nothing more.
     bool Add(std::int64_t di, std::string xml) {
         if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
         std::unique_lock lock(mutex_);
