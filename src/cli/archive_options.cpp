@@ -25,8 +25,8 @@ std::int64_t Stamp(const ShortDate& date, const time_e& time, int second) {
 void AddArchiveOption(CLI::App& command, std::string& target, bool required) {
     CLI::Option* option = command.add_option(
         "--archive", target,
-        "The archive: an SQLite file (created on first use by import), or a PostgreSQL database "
-        "as postgresql://user@host/db?...");
+        "The archive: an SQLite file (created on first use by import or sync), or a PostgreSQL "
+        "database as postgresql://user@host/db?...");
     option->type_name("TARGET");
     if (required) option->required();
 }

@@ -48,7 +48,9 @@ struct RegisterSession {
 // hands the command the connected register. A new such command derives from it and writes:
 //   - AddCommandOptions: its own options, besides the address;
 //   - CheckOptions (optional): what the parser cannot check, before anything is connected;
-//   - Run: its work over the session, giving the exit status (exit_status.h).
+//   - Run: its work over the session, giving the exit status (exit_status.h);
+//   - RunWithoutHost (optional): its work when --host may be and was left out (sync --registers),
+//     talking to each register through WithRegister.
 // Tests give shortened waits through the constructor; the programs use the desktop's.
 class RegisterCommand : public Command {
   public:
@@ -74,8 +76,6 @@ class RegisterCommand : public Command {
     // for --host, for any register (each of sync --registers). Gives the exit status.
     int WithRegister(const RegisterAddress& address, TerminalReporter& reporter,
                      const std::function<int(RegisterSession&)>& work) const;
-
-    const LinkTimings& timings() const { return timings_; }
 
   private:
     LinkTimings timings_;

@@ -217,6 +217,7 @@ int SyncCommand::SyncOne(RegisterSession& session, archive::Archive& archive,
     TerminalReporter& reporter = session.reporter;
     sync::SyncOptions options = sync_options_;
     options.address = address;
+    options.read_together = archive::ExtractFactsOfDocuments;
     const sync::SyncResult result = sync::SyncRegister(
         session.exchange, archive, archive::ExtractDocumentFacts, reporter, options);
     reporter.EndLine();

@@ -1,8 +1,11 @@
 #include "sync/register_sync.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -22,51 +25,37 @@ namespace {
 constexpr std::int64_t kEarliest = 20000101000000;
 constexpr std::int64_t kLastNumber = std::numeric_limits<int>::max();
 
-// A moment to the minute, as the "F" query names it.
-struct Minute {
-    int year = 2000;  // full year
-    int month = 1;
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-
-    // yyyymmddhhmmss, seconds dropped; nothing for a time the register's dates cannot name.
-    static std::optional<Minute> FromStamp(std::int64_t stamp) {
-        Minute m;
-        stamp /= 100;
-        m.minute = static_cast<int>(stamp % 100);
-        stamp /= 100;
-        m.hour = static_cast<int>(stamp % 100);
-        stamp /= 100;
-        m.day = static_cast<int>(stamp % 100);
-        stamp /= 100;
-        m.month = static_cast<int>(stamp % 100);
-        stamp /= 100;
-        if (stamp < 2000 || stamp > 2099) return std::nullopt;
-        m.year = static_cast<int>(stamp);
-        if (m.month < 1 || m.month > 12 || m.day < 1 || m.day > 31 || m.hour > 23 ||
-            m.minute > 59) {
-            return std::nullopt;
-        }
-        return m;
+// A moment as the "F" query names it: to the minute, in a year the register's two digits can
+// name. Nothing for a stamp (yyyymmddhhmmss, seconds dropped) that is no such moment.
+std::optional<LocalDateTime> MinuteOf(std::int64_t stamp) {
+    const auto part = [&](std::int64_t unit) { return static_cast<int>(stamp / unit % 100); };
+    const LocalDateTime minute{static_cast<int>(stamp / 10000000000), part(100000000),
+                               part(1000000), part(10000), part(100)};
+    if (minute.year < 2000 || minute.year > 2099 || minute.month < 1 || minute.month > 12 ||
+        minute.day < 1 || minute.day > 31 || minute.hour > 23 || minute.minute > 59) {
+        return std::nullopt;
     }
+    return minute;
+}
 
-    static std::optional<Minute> FromLocal(const LocalDateTime& now) {
-        return FromStamp(
-            ((((static_cast<std::int64_t>(now.year) * 100 + now.month) * 100 + now.day) * 100 +
-              now.hour) *
-                 100 +
-             now.minute) *
-            100);
-    }
+// The date and time edits of a period, as the request window would hold them.
+DateTimeEdits PeriodEdits(const LocalDateTime& from, const LocalDateTime& to) {
+    const auto date = [](const LocalDateTime& t) {
+        return ShortDate{t.year % 100, t.month, t.day}.DisplayText();
+    };
+    const auto time = [](const LocalDateTime& t) {
+        return TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
+    };
+    return {date(from), time(from), date(to), time(to)};
+}
 
-    std::int64_t Value() const {
-        return (((static_cast<std::int64_t>(year) * 100 + month) * 100 + day) * 100 + hour) * 100 +
-               minute;
-    }
-    std::string DateText() const { return ShortDate{year % 100, month, day}.DisplayText(); }
-    std::string TimeText() const { return TwoDigits(hour) + ":" + TwoDigits(minute); }
-};
+// yyyymmddhhmmss at the minute's first second.
+std::int64_t StampOf(const LocalDateTime& t) {
+    return ((((static_cast<std::int64_t>(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) *
+                100 +
+            t.minute) *
+           100;
+}
 
 // What to ask one register for.
 struct Plan {
@@ -114,20 +103,22 @@ struct KeeperFailure {
 };
 
 // Reads and stores the documents the fetch hands over, on a thread of its own, so that the
-// register's link, the reading of the documents and the store work at once. The keeper takes
-// all documents that wait (up to a batch) and stores them in one transaction: while it keeps up
-// with the register, every document is stored alone as soon as it has come; when the store is
-// slower, the documents that came meanwhile share the next transaction. A document the reader
-// refuses ends the keeping there: the documents before it are stored, none after it, so that the
-// next sync asks for it again.
+// register's link, the reading of the documents and the store work at once. The keeper takes a
+// batch once it is full or its first document has waited long enough, and stores it in one
+// transaction; the fetch goes on meanwhile until two batches wait. A document the reader refuses
+// ends the keeping there: the documents before it are stored, none after it, so that the next
+// sync asks for it again.
 class Keeper {
   public:
-    Keeper(archive::Archive& archive, const FactsReader& facts, archive::Arrival& arrival,
-           std::size_t batch)
+    Keeper(archive::Archive& archive, const FactsReader& facts,
+           const BatchFactsReader& read_together, archive::Arrival& arrival, std::size_t batch,
+           std::chrono::milliseconds batch_time)
         : archive_(archive),
           facts_(facts),
+          read_together_(read_together),
           arrival_(arrival),
-          batch_(std::max<std::size_t>(batch, 1)) {}
+          batch_(std::max<std::size_t>(batch, 1)),
+          batch_time_(batch_time) {}
     ~Keeper() {
         try {
             Finish();
@@ -138,15 +129,16 @@ class Keeper {
     Keeper(const Keeper&) = delete;
     Keeper& operator=(const Keeper&) = delete;
 
-    // Hands a complete document over; waits while a batch of documents waits already. False when
-    // the keeper has stopped at a failure and takes nothing more.
+    // Hands a complete document over; waits while two batches wait already. False when the
+    // keeper has stopped at a failure and takes nothing more.
     bool Add(std::int64_t di, std::string xml) {
         if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return stopped_ || waiting_.size() < batch_; });
+        room_.wait(lock, [&] { return stopped_ || waiting_.size() < 2 * batch_; });
         if (stopped_) return false;
-        waiting_.push_back({di, std::move(xml)});
-        arrived_.notify_one();
+        waiting_.push_back({di, std::move(xml), std::chrono::steady_clock::now()});
+        // The keeper waits for a first document, then for a full batch or its time.
+        if (waiting_.size() == 1 || waiting_.size() == batch_) arrived_.notify_one();
         return true;
     }
 
@@ -175,6 +167,7 @@ class Keeper {
     struct Waiting {
         std::int64_t di = 0;
         std::string xml;
+        std::chrono::steady_clock::time_point came;
     };
 
     void Work() {
@@ -199,8 +192,15 @@ class Keeper {
         taken.clear();
         std::unique_lock lock(mutex_);
         arrived_.wait(lock, [&] { return closed_ || !waiting_.empty(); });
+        arrived_.wait_until(lock,
+                            waiting_.empty() ? std::chrono::steady_clock::now()
+                                             : waiting_.front().came + batch_time_,
+                            [&] { return closed_ || waiting_.size() >= batch_; });
         if (waiting_.empty()) return false;
-        taken.swap(waiting_);
+        const std::size_t count = std::min(batch_, waiting_.size());
+        std::move(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(count),
+                  std::back_inserter(taken));
+        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(count));
         room_.notify_all();
         return true;
     }
@@ -209,7 +209,9 @@ class Keeper {
     bool Store(const std::vector<Waiting>& taken) {
         std::vector<archive::IncomingDocument> documents;
         documents.reserve(taken.size());
-        for (const Waiting& waiting : taken) {
+        if (read_together_) ReadTogether(taken, documents);
+        for (std::size_t i = documents.size(); i < taken.size(); ++i) {
+            const Waiting& waiting = taken[i];
             try {
                 documents.push_back({waiting.xml, facts_(waiting.xml)});
             } catch (const ConversionError& error) {
@@ -225,6 +227,24 @@ class Keeper {
         return !failure_;
     }
 
+    // All or nothing: a batch with a document that cannot be read is read one by one.
+    void ReadTogether(const std::vector<Waiting>& taken,
+                      std::vector<archive::IncomingDocument>& documents) {
+        std::vector<std::string_view> texts;
+        texts.reserve(taken.size());
+        for (const Waiting& waiting : taken) texts.emplace_back(waiting.xml);
+        std::vector<archive::DocumentFacts> facts;
+        try {
+            facts = read_together_(texts);
+        } catch (const Error&) {
+            return;
+        }
+        if (facts.size() != taken.size()) return;
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            documents.push_back({texts[i], std::move(facts[i])});
+        }
+    }
+
     void Refuse(std::int64_t di, const std::string& reason) {
         failure_ = KeeperFailure{SyncEnd::kBadResponse,
                                  "document " + std::to_string(di) + ": " + reason, std::nullopt};
@@ -232,8 +252,10 @@ class Keeper {
 
     archive::Archive& archive_;
     const FactsReader& facts_;
+    const BatchFactsReader& read_together_;
     archive::Arrival& arrival_;
     const std::size_t batch_;
+    const std::chrono::milliseconds batch_time_;
     std::thread thread_;
 
     std::mutex mutex_;
@@ -263,7 +285,8 @@ class RegisterSync {
           options_(options),
           fetcher_(exchange, 1),
           arrival_{"sync", options.address, {}},
-          keeper_(archive, facts, arrival_, options.batch_documents) {}
+          keeper_(archive, facts, options.read_together, arrival_, options.batch_documents,
+                  options.batch_time) {}
 
     SyncResult Run() {
         try {
@@ -312,12 +335,13 @@ class RegisterSync {
         } else if (last && last->timestamp) {
             start = *last->timestamp;
         }
-        const Minute from = Minute::FromStamp(start).value_or(Minute());
-        const std::optional<Minute> to = Minute::FromLocal(options_.now());
+        const LocalDateTime from = MinuteOf(start).value_or(LocalDateTime{});
+        const std::optional<LocalDateTime> to = MinuteOf(StampOf(options_.now()));
         std::optional<NumberRange> range;
-        if (to && from.Value() <= to->Value()) {
-            range = QueryNumberRange(exchange_, from.DateText(), to->DateText(), from.TimeText(),
-                                     to->TimeText());
+        if (to && StampOf(from) <= StampOf(*to)) {
+            const DateTimeEdits edits = PeriodEdits(from, *to);
+            range = QueryNumberRange(exchange_, edits.start_date, edits.end_date, edits.start_time,
+                                     edits.end_time);
             if (!range && exchange_.connection_lost()) {
                 End(SyncEnd::kRetrievalFailed, "the connection was lost");
                 return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,12 @@ namespace tavrelo::sync {
 // (platform/archive). Throws a tavrelo::Error for a document it cannot read.
 using FactsReader = std::function<archive::DocumentFacts(std::string_view document_xml)>;
 
+// The same for several documents at once, in their order: one pass over them costs less than one
+// per document. Throws a tavrelo::Error when one of them cannot be read; the sync then reads them
+// one by one to find it. The programs pass archive::ExtractFactsOfDocuments.
+using BatchFactsReader = std::function<std::vector<archive::DocumentFacts>(
+    const std::vector<std::string_view>& documents_xml)>;
+
 struct SyncOptions {
     // The register's address as the archive remembers it (Archive::NoteAddress), "host:port": a
     // register with another fiscal number there than before is told apart by it.
@@ -34,11 +41,16 @@ struct SyncOptions {
     std::function<LocalDateTime()> now = CurrentLocalDateTime;
     // Asked before each document; true ends the sync there (SyncEnd::kStopped). May be empty.
     std::function<bool()> stop_requested;
-    // The most documents stored in one transaction, and waiting to be stored. A document is
-    // stored as soon as the store is free; the documents that come while it is busy share the
-    // next transaction (a transaction per document would make the store several times slower
-    // than the register's link on loopback). A killed process loses at most what waits.
+    // The documents are stored in small batches, each in one transaction, while the next ones
+    // are fetched: a batch once it holds `batch_documents`, or once its first document has
+    // waited `batch_time`, and whatever waits when the sync ends. A transaction per document
+    // would make the store several times slower than the register's link on loopback. A killed
+    // process loses at most what waits (the next sync fetches it again), a cut connection nothing.
     std::size_t batch_documents = 64;
+    std::chrono::milliseconds batch_time{250};
+    // When given, reads the documents of a batch together; `facts` reads the first document,
+    // and any batch this one refuses. Must be callable from another thread, as `facts`.
+    BatchFactsReader read_together;
 };
 
 // What became of the documents of one register.
@@ -87,9 +99,9 @@ struct SyncResult {
 };
 
 // Fetches what the register holds that the archive lacks, over a connected and identified
-// exchange, and stores each document as soon as it is complete (or in a small batch, see
-// SyncOptions), so that a cut connection loses nothing that came, a killed process little, and
-// the next sync goes on from there:
+// exchange, and stores the documents as they come, in small batches (SyncOptions), so that a cut
+// connection loses nothing that came, a killed process little, and the next sync goes on from
+// there:
 //   - the period from the register's last archived document (or `since`, or 01.01.00 00:00) to
 //     now is asked with one "F" query; every document of the range it names that the archive
 //     does not hold is fetched by DI;

@@ -24,11 +24,9 @@
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
 #include "platform/archive/tape_reader.h"
-#include "platform/pg/pg_database.h"
-#include "platform/sqlite/sqlite_database.h"
 #include "register/generator.h"
 #include "register/register_server.h"
-#include "support/postgres_cluster.h"
+#include "support/archive_stores.h"
 
 namespace tavrelo::cli {
 namespace {
@@ -70,26 +68,16 @@ std::uint16_t DeadPort() {
     return port;
 }
 
-enum class Store { kSqlite, kPostgres };
+using Store = testing::ArchiveStore;
 
 class SyncCommandTest : public ::testing::TestWithParam<Store> {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder_ = fs::temp_directory_path() /
-                  ("tavrelo_cli_sync_" + std::to_string(::getpid()) + "_" + name);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        if (GetParam() == Store::kSqlite) {
-            target_ = (folder_ / "archive.sqlite").string();
-        } else {
-            try {
-                target_ = testing::SharedPostgresCluster().NewArchiveUri();
-            } catch (const std::exception& error) {
-                FAIL() << error.what();
-            }
+        folder_ = testing::FreshTestFolder("tavrelo_cli_sync");
+        try {
+            target_ = testing::NewArchiveTarget(GetParam(), folder_);
+        } catch (const std::exception& error) {
+            FAIL() << error.what();
         }
         documents_ = GenerateDocuments(120, 21);
         WriteFileAtomically(Path("tape.xml"), FrameTape(documents_));
@@ -122,16 +110,8 @@ class SyncCommandTest : public ::testing::TestWithParam<Store> {
         return outcome;
     }
 
-    std::unique_ptr<archive::Database> Raw() {
-        if (GetParam() == Store::kSqlite) return archive::OpenSqliteDatabase(target_, {});
-        return archive::ConnectPostgresDatabase(target_, {});
-    }
-    std::int64_t Documents() {
-        const auto db = Raw();
-        const auto row = db->Prepare("SELECT COUNT(*) FROM documents");
-        row->Step();
-        return row->Int(0);
-    }
+    std::unique_ptr<archive::Database> Raw() { return testing::RawStore(GetParam(), target_); }
+    std::int64_t Documents() { return testing::CountRows(GetParam(), target_, "documents"); }
 
     // Whether the archive renders as render renders the tape file.
     ::testing::AssertionResult RendersAsTheTape() {
@@ -325,47 +305,19 @@ TEST_P(SyncCommandTest, ALockedArchiveIsReportedAndNothingIsStored) {
 TEST_P(SyncCommandTest, AnArchiveThatMayOnlyBeReadIsLeftAsItWas) {
     ASSERT_EQ(Run({"import", Path("tape.xml"), "--archive", target_}).status, kExitOk);
     Register reg(GenerateDocuments(10, 25));
-    std::string target = target_;
-    std::string cli = TAVRELO_CLI_PATH;
-    std::vector<std::string> prefix;
-    std::string before;
-    if (GetParam() == Store::kSqlite) {
-        before = ReadFile(target_);
-        if (::geteuid() == 0) {
-            cli = "runuser";
-            prefix = {"-u", "nobody", "--", TAVRELO_CLI_PATH};
-        } else {
-            fs::permissions(target_, fs::perms::owner_read | fs::perms::group_read);
-            fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-        }
-    } else {
-        std::string schema;
-        {
-            const auto db = Raw();
-            const auto row = db->Prepare("SELECT current_schema()");
-            ASSERT_TRUE(row->Step());
-            schema = row->Text(0);
-        }
-        const std::string role = "reader_" + schema;
-        testing::SharedPostgresCluster().Execute(
-            "CREATE ROLE " + role + " LOGIN; GRANT USAGE ON SCHEMA " + schema + " TO " + role +
-            "; GRANT SELECT ON ALL TABLES IN SCHEMA " + schema + " TO " + role);
-        target.replace(target.find("user=tavrelo"), 12, "user=" + role);
-    }
-    std::vector<std::string> args = prefix;
-    args.insert(args.end(), {"sync", "--archive", target});
-    for (const std::string& arg : reg.Args()) args.push_back(arg);
-    const CliOutcome run = RunCli(cli, folder_, args);
-    if (GetParam() == Store::kSqlite && ::geteuid() != 0) {
-        fs::permissions(folder_, fs::perms::owner_all);
+    const std::string before = GetParam() == Store::kSqlite ? ReadFile(target_) : "";
+    CliOutcome run;
+    {
+        const testing::ReadOnlyArchive reader(GetParam(), target_, folder_, TAVRELO_CLI_PATH);
+        std::vector<std::string> args = {"sync", "--archive", reader.target()};
+        for (const std::string& arg : reg.Args()) args.push_back(arg);
+        run = RunCli(reader.program(), folder_, reader.Arguments(args));
     }
     EXPECT_EQ(run.status, kExitArchive);
     EXPECT_NE(run.err.find("it cannot be written"), std::string::npos) << run.err;
     EXPECT_EQ(Documents(), 120);
     if (GetParam() == Store::kSqlite) {
         EXPECT_EQ(run.out, "");  // refused before the register was spoken to
-    }
-    if (GetParam() == Store::kSqlite) {
         EXPECT_EQ(ReadFile(target_), before);
     }
 }
@@ -421,9 +373,7 @@ TEST_P(SyncCommandTest, ASyncKilledMidwayIsCompletedByTheNext) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, SyncCommandTest,
                          ::testing::Values(Store::kSqlite, Store::kPostgres),
-                         [](const ::testing::TestParamInfo<Store>& param) {
-                             return param.param == Store::kSqlite ? "SQLite" : "PostgreSQL";
-                         });
+                         testing::ArchiveStoreName);
 
 }  // namespace
 }  // namespace tavrelo::cli

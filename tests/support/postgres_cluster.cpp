@@ -254,6 +254,23 @@ std::string PostgresCluster::NewArchiveUri() {
     return Uri(schema);
 }
 
+std::string PostgresCluster::ReaderUri(const std::string& archive_uri) {
+    for (int n = 1; n <= schemas_; ++n) {
+        const std::string schema = "archive_" + std::to_string(n);
+        if (Uri(schema) != archive_uri) continue;
+        const std::string role = "reader_" + schema;
+        Execute("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" + role +
+                "') THEN CREATE ROLE " + role + " LOGIN; END IF; END $$; GRANT USAGE ON SCHEMA " +
+                schema + " TO " + role + "; GRANT SELECT ON ALL TABLES IN SCHEMA " + schema +
+                " TO " + role);
+        std::string uri = archive_uri;
+        const std::string user = std::string("user=") + kSuperuser;
+        uri.replace(uri.find(user), user.size(), "user=" + role);
+        return uri;
+    }
+    throw std::runtime_error("no archive of this cluster: " + archive_uri);
+}
+
 namespace {
 
 // Holds the process's cluster; the environment ends it after the last test.

@@ -30,6 +30,10 @@ class PostgresCluster {
     // A new empty schema and the URI that puts an archive into it.
     std::string NewArchiveUri();
 
+    // A URI of an archive made under NewArchiveUri for a role of its own that may only read it
+    // (made on the first call). Throws std::runtime_error for a URI this cluster did not give.
+    std::string ReaderUri(const std::string& archive_uri);
+
   private:
     void Start();
     void Stop();

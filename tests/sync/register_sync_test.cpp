@@ -24,12 +24,10 @@
 #include "platform/archive/open_archive.h"
 #include "platform/archive/tape_reader.h"
 #include "platform/net/posix_stream_socket.h"
-#include "platform/pg/pg_database.h"
-#include "platform/sqlite/sqlite_database.h"
 #include "register/generator.h"
 #include "register/register_server.h"
 #include "retrieval/retrieval_messages.h"
-#include "support/postgres_cluster.h"
+#include "support/archive_stores.h"
 
 namespace tavrelo::sync {
 namespace {
@@ -122,27 +120,19 @@ struct Observer : RetrievalObserver, HandshakeObserver {
     std::string progress;
 };
 
-enum class Store { kSqlite, kPostgres };
+using Store = testing::ArchiveStore;
 
 class RegisterSyncTest : public ::testing::TestWithParam<Store> {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder_ =
-            fs::temp_directory_path() / ("tavrelo_sync_" + std::to_string(::getpid()) + "_" + name);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = testing::FreshTestFolder("tavrelo_sync");
         target_ = NewTarget();
     }
     void TearDown() override { fs::remove_all(folder_); }
 
     std::string NewTarget() {
-        if (GetParam() == Store::kSqlite) {
-            return (folder_ / ("archive" + std::to_string(++targets_) + ".sqlite")).string();
-        }
-        return testing::SharedPostgresCluster().NewArchiveUri();
+        return testing::NewArchiveTarget(GetParam(), folder_,
+                                         "archive" + std::to_string(++targets_) + ".sqlite");
     }
 
     std::unique_ptr<archive::Archive> Open(const std::string& target = {}) {
@@ -151,9 +141,9 @@ class RegisterSyncTest : public ::testing::TestWithParam<Store> {
     }
 
     // One sync over a connection of its own, at the address "shop:34949" unless `options` names
-    // another, on 1 January 2030.
+    // another, at `now`.
     SyncResult Sync(Register& reg, archive::Archive& archive, SyncOptions options = {},
-                    Observer* seen = nullptr) {
+                    Observer* seen = nullptr, LocalDateTime now = {2030, 1, 1, 0, 0}) {
         Observer observer;
         Observer& used = seen != nullptr ? *seen : observer;
         PosixStreamSocket socket;
@@ -161,7 +151,8 @@ class RegisterSyncTest : public ::testing::TestWithParam<Store> {
                   ConnectOutcome::kConnected);
         Exchange exchange(socket, {2000, 200, 3});
         if (options.address.empty()) options.address = "shop:34949";
-        options.now = [] { return LocalDateTime{2030, 1, 1, 0, 0}; };
+        options.now = [now] { return now; };
+        options.read_together = archive::ExtractFactsOfDocuments;
         return SyncRegister(exchange, archive, archive::ExtractDocumentFacts, used, options);
     }
 
@@ -428,6 +419,38 @@ TEST_P(RegisterSyncTest, AStopRequestEndsTheSyncWithWhatCameStored) {
     EXPECT_TRUE(Holds(*archive, fn, documents));
 }
 
+// The register names no document of the period: its clock is ahead of ours, or it does not
+// answer the "F" query. The documents are found by their numbers.
+TEST_P(RegisterSyncTest, WithoutARangeTheNextNumbersAreAskedFor) {
+    const std::vector<std::string> documents = Documents(40, 13);
+    const std::string fn = FiscalNumber(documents);
+    const struct {
+        const char* what;
+        LocalDateTime now;
+        std::set<int> no_reply;
+    } cases[] = {
+        {"the register's clock is ahead", {2016, 12, 31, 23, 59}, {}},
+        {"no answer to the range query", {2030, 1, 1, 0, 0}, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto archive = Open(NewTarget());
+        RegisterFaults faults;
+        faults.no_reply_requests = c.no_reply;
+        Register reg(documents, faults);
+        SyncResult result = Sync(reg, *archive, {}, nullptr, c.now);
+        EXPECT_EQ(result.end, SyncEnd::kComplete) << result.reason;
+        ExpectCounts(result, fn, 40, 0, 0);
+        EXPECT_TRUE(Holds(*archive, fn, documents));
+        EXPECT_EQ(reg.TakeAsked(), Range(1, 41));
+        Register healthy(documents);
+        result = Sync(healthy, *archive, {}, nullptr, c.now);
+        EXPECT_EQ(result.end, SyncEnd::kComplete) << result.reason;
+        ExpectCounts(result, fn, 0, 0, 0);
+        EXPECT_EQ(healthy.TakeAsked(), std::vector<std::int64_t>{41});
+    }
+}
+
 // --since after the last document: nothing is asked for, and no register is named.
 TEST_P(RegisterSyncTest, NothingInThePeriodSinceFetchesNothing) {
     const auto archive = Open();
@@ -444,8 +467,7 @@ TEST_P(RegisterSyncTest, NothingInThePeriodSinceFetchesNothing) {
 // Another program holds the archive's write lock longer than the sync waits.
 TEST_P(RegisterSyncTest, ALockedArchiveEndsTheSyncAsBusyWithNothingStored) {
     const auto archive = archive::OpenArchive(target_, archive::OpenMode::kWrite, {.wait = 100ms});
-    const auto other = GetParam() == Store::kSqlite ? archive::OpenSqliteDatabase(target_, {})
-                                                    : archive::ConnectPostgresDatabase(target_, {});
+    const auto other = testing::RawStore(GetParam(), target_);
     other->Begin(archive::TransactionMode::kWrite);
     if (GetParam() == Store::kPostgres) other->Execute("LOCK TABLE documents IN EXCLUSIVE MODE");
     Register reg(Documents(10, 12));
@@ -459,9 +481,7 @@ TEST_P(RegisterSyncTest, ALockedArchiveEndsTheSyncAsBusyWithNothingStored) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, RegisterSyncTest,
                          ::testing::Values(Store::kSqlite, Store::kPostgres),
-                         [](const ::testing::TestParamInfo<Store>& param) {
-                             return param.param == Store::kSqlite ? "SQLite" : "PostgreSQL";
-                         });
+                         testing::ArchiveStoreName);
 
 }  // namespace
 }  // namespace tavrelo::sync
