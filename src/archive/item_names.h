@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/database.h"
+
+namespace tavrelo::archive {
+
+// The item names of the archive's documents, each kept once in the table item_names (in lower
+// case, UTF-8) under a number; a document holds the numbers of its names in its column item_ids
+// as " 3 17 5 ", each between blanks. A name that recurs on a million receipts is then stored
+// once, and a search by a word reads a few bytes per document: the word's names first, then the
+// documents that hold one of their numbers (ItemIdsCondition).
+class ItemNameIds {
+  public:
+    explicit ItemNameIds(Database& db) : db_(db) {}
+
+    // The item_ids text of `names` (folded, UTF-8), each name once. A name not yet in the table is
+    // added to it; this runs inside the caller's write transaction.
+    std::string Ids(const std::vector<std::string>& names);
+
+    // After the caller's transaction: the names added in it stay known, or are forgotten when it
+    // was rolled back.
+    void Commit();
+    void Discard() { added_.clear(); }
+
+  private:
+    std::int64_t Id(const std::string& name);
+
+    Database& db_;
+    std::unique_ptr<Statement> insert_;
+    std::unique_ptr<Statement> select_;
+    std::map<std::string, std::int64_t> known_;  // of committed rows
+    std::map<std::string, std::int64_t> added_;  // in the open transaction
+};
+
+// The numbers of the names that hold `pattern` (a LIKE pattern with "!" as its escape).
+std::vector<std::int64_t> MatchingItemNames(Database& db, const std::string& pattern);
+
+// An SQL condition on d.item_ids that holds for a document with one of `ids`: never true without
+// ids. The numbers are the store's own, written into the text, so that any count of them fits.
+std::string ItemIdsCondition(const std::vector<std::int64_t>& ids);
+
+}  // namespace tavrelo::archive
