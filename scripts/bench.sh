@@ -210,12 +210,11 @@ fi
 # the searches and the rendering of one day through tavrelo-cli (wall time and peak memory from
 # tavrelo-bench-run), the same reads from inside one process (tavrelo-bench-archive), and the
 # store's size against the XML it holds.
-pg_pid=
+pg_folder=
 stop_postgres() {
-  if [[ -n "$pg_pid" ]]; then
-    kill -INT "$pg_pid" 2>/dev/null || true
-    wait "$pg_pid" 2>/dev/null || true
-    pg_pid=
+  if [[ -n "$pg_folder" ]]; then
+    as_server "$pg_bin/pg_ctl" stop -D "$pg_folder/data" -m fast -w >/dev/null 2>&1 || true
+    pg_folder=
   fi
 }
 # initdb and postgres refuse to run as root: then they run as nobody.
@@ -230,23 +229,22 @@ as_server() {
 # use), reachable only through a Unix socket in FOLDER; sets pg_uri. Durability is off: the
 # cluster is a cache of generated data.
 start_postgres() {
-  local folder=$1 bin
-  bin=$(pg_config --bindir 2>/dev/null || true)
-  [[ -x "$bin/initdb" && -x "$bin/postgres" ]] || bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  local folder=$1
+  pg_bin=$(pg_config --bindir 2>/dev/null || true)
+  [[ -x "$pg_bin/initdb" && -x "$pg_bin/pg_ctl" ]] ||
+    pg_bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
   mkdir -p "$folder"
   ((EUID != 0)) || chown nobody "$folder"
   if [[ ! -d $folder/data ]]; then
-    as_server "$bin/initdb" -D "$folder/data" -U tavrelo -A trust -E UTF8 --locale=C --no-sync \
-      >"$folder/initdb.log" 2>&1
+    as_server "$pg_bin/initdb" -D "$folder/data" -U tavrelo -A trust -E UTF8 --locale=C \
+      --no-sync >"$folder/initdb.log" 2>&1
   fi
-  as_server "$bin/postgres" -D "$folder/data" -k "$folder" -p 54329 -c listen_addresses= \
-    -c fsync=off -c synchronous_commit=off -c full_page_writes=off >"$folder/server.log" 2>&1 &
-  pg_pid=$!
+  pg_folder=$folder
   trap stop_postgres EXIT
-  for ((i = 0; i < 300; ++i)); do
-    ! "$bin/pg_isready" -q -h "$folder" -p 54329 || break
-    sleep 0.2
-  done
+  rm -f "$folder/server.log"  # pg_ctl writes it as the server's user
+  as_server "$pg_bin/pg_ctl" start -D "$folder/data" -w -t 120 -l "$folder/server.log" \
+    -o "-k $folder -p 54329 -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+    >/dev/null
   pg_uri="postgresql:///postgres?host=${folder//\//%2F}&port=54329&user=tavrelo"
 }
 
@@ -264,7 +262,10 @@ if [[ "$archive" != 0 ]]; then
   for store in $archive_stores; do
     # A store whose filling did not finish is made anew.
     if [[ ! -f $archive_name.$store.filled ]]; then
-      rm -rf "$archive_name.sqlite" "$archive_name.sqlite-"* "$archive_name.pg"
+      case $store in
+        sqlite) rm -f "$archive_name.sqlite" "$archive_name.sqlite-"* ;;
+        postgresql) rm -rf "$archive_name.pg" ;;
+      esac
     fi
     case $store in
       sqlite) target=$archive_name.sqlite ;;
@@ -297,7 +298,7 @@ if [[ "$archive" != 0 ]]; then
         text) args=(search --text "$(param text)") ;;
         render) args=(render --register "$(param fn)" --dates "$day 00:00" "$day 23:59") ;;
       esac
-      fig[archive_args,$q]="${args[*]}"
+      fig[archive_args,$q]="${args[0]} --archive TARGET ${args[*]:1}"
       inner=$q
       [[ $q != render ]] || inner=day_xml_one_register
       fig[archive_inner,$store,$q]=$(sed -n "s/^query=$inner ms=\([0-9.]*\) .*/\1/p" <<<"$inside")
@@ -396,9 +397,9 @@ if [[ "$archive" != 0 ]]; then
   echo "$rule|---|"
   for q in amount receipt z day text render; do
     case $q in
-      render) what="render --archive ${fig[archive_args,$q]}" target="< 0.5 s" ;;
-      text) what="search --archive ${fig[archive_args,$q]}" target="< 1 s" ;;
-      *) what="search --archive ${fig[archive_args,$q]}" target="< 100 ms" ;;
+      render) what="${fig[archive_args,$q]}" target="< 0.5 s" ;;
+      text) what="${fig[archive_args,$q]}" target="< 1 s" ;;
+      *) what="${fig[archive_args,$q]}" target="< 100 ms" ;;
     esac
     line="| $what (${fig[archive_rows,$q]} documents)"
     for store in $archive_stores; do
