@@ -440,4 +440,18 @@ std::vector<std::string> Archive::FiscalNumbers() {
     return numbers;
 }
 
+std::vector<std::int64_t> Archive::DocumentNumbers(std::string_view fn, const Range& di) {
+    Transaction transaction(*db_, TransactionMode::kRead);
+    const auto rows = db_->Prepare(
+        "SELECT d.di FROM documents d JOIN registers r ON r.register_id = d.register_id "
+        "WHERE r.fn = ? AND d.di BETWEEN ? AND ? ORDER BY d.di");
+    rows->BindText(1, ToStore(fn));
+    rows->BindInt(2, di.first);
+    rows->BindInt(3, di.last);
+    std::vector<std::int64_t> numbers;
+    while (rows->Step()) numbers.push_back(rows->Int(0));
+    transaction.Commit();
+    return numbers;
+}
+
 }  // namespace tavrelo::archive

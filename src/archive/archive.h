@@ -161,6 +161,10 @@ class Archive {
     // their documents, which takes a walk over all of them.
     std::vector<std::string> FiscalNumbers();
 
+    // The DIs of the register's archived documents within `di`, ascending: what a sync need not
+    // fetch again.
+    std::vector<std::int64_t> DocumentNumbers(std::string_view fn, const Range& di);
+
   private:
     struct Statements;
 

@@ -26,8 +26,8 @@ std::int64_t Stamp(const ShortDate& date, const time_e& time, int second) {
 void AddArchiveOption(CLI::App& command, std::string& target, bool required) {
     CLI::Option* option = command.add_option(
         "--archive", target,
-        "The archive: an SQLite file (created on first use by import), or a PostgreSQL database "
-        "as postgresql://user@host/db?...");
+        "The archive: an SQLite file (created on first use by import or sync), or a PostgreSQL "
+        "database as postgresql://user@host/db?...");
     option->type_name("TARGET");
     if (required) option->required();
 }
@@ -93,6 +93,12 @@ std::optional<archive::Range> PeriodOfDates(const std::vector<std::string>& date
 int RenderArchivedDocuments(const std::vector<std::string>& documents,
                             const OutputOptions& output) {
     return RenderResponse(archive::ResponseText(documents), output);
+}
+
+std::string ArchiveSummaryLine(const std::string& fn, std::int64_t added, std::int64_t archived,
+                               std::int64_t conflicts) {
+    return Cp1251ToUtf8(fn) + ": " + std::to_string(added) + " new, " + std::to_string(archived) +
+           " already archived, " + std::to_string(conflicts) + " conflicts\n";
 }
 
 }  // namespace tavrelo::cli

@@ -70,4 +70,9 @@ class ArchiveCommand : public Command {
 // them, and writes the text as `output` says; gives the exit status.
 int RenderArchivedDocuments(const std::vector<std::string>& documents, const OutputOptions& output);
 
+// The summary line of one register's documents after an import or a sync (fn in Windows-1251):
+// "5555555555: 15 new, 0 already archived, 0 conflicts" and a line break.
+std::string ArchiveSummaryLine(const std::string& fn, std::int64_t added, std::int64_t archived,
+                               std::int64_t conflicts);
+
 }  // namespace tavrelo::cli

@@ -41,4 +41,11 @@ DateTimeText SplitDateTime(const std::string& text) {
     return {text.substr(0, blank), text.substr(blank + 1)};
 }
 
+void AddDateOption(CLI::App& command, const std::string& name, std::string& date,
+                   const std::string& description) {
+    command.add_option(name, date, description)
+        ->type_name("\"dd.mm.yy hh:mm\"")
+        ->check(CLI::Validator(CheckDateTime, "DATE TIME"));
+}
+
 }  // namespace tavrelo::cli

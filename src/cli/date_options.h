@@ -22,4 +22,8 @@ struct DateTimeText {
 };
 DateTimeText SplitDateTime(const std::string& text);
 
+// Declares an option taking one "dd.mm.yy hh:mm" text.
+void AddDateOption(CLI::App& command, const std::string& name, std::string& date,
+                   const std::string& description);
+
 }  // namespace tavrelo::cli

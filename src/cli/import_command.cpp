@@ -35,9 +35,7 @@ struct Counts {
 void PrintSummary(const std::map<std::string, Counts>& registers) {
     std::string text;
     for (const auto& [fn, counts] : registers) {
-        text += Cp1251ToUtf8(fn) + ": " + std::to_string(counts.added) + " new, " +
-                std::to_string(counts.archived) + " already archived, " +
-                std::to_string(counts.conflicts) + " conflicts\n";
+        text += ArchiveSummaryLine(fn, counts.added, counts.archived, counts.conflicts);
     }
     if (registers.empty()) text = "no documents imported\n";
     Print(stdout, text);

@@ -6,6 +6,7 @@
 #include "cli/range_command.h"
 #include "cli/render_command.h"
 #include "cli/search_command.h"
+#include "cli/sync_command.h"
 
 int main(int argc, char** argv) {
     tavrelo::cli::CommandLine commands;
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     commands.Add<tavrelo::cli::AuditCommand>();
     commands.Add<tavrelo::cli::ImportCommand>();
     commands.Add<tavrelo::cli::SearchCommand>();
+    commands.Add<tavrelo::cli::SyncCommand>();
     return commands.Run(argc, argv);
 }

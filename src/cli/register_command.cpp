@@ -1,6 +1,7 @@
 #include "cli/register_command.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 
 #include "cli/exit_status.h"
 #include "common/cp1251.h"
@@ -10,9 +11,10 @@
 namespace tavrelo::cli {
 
 void RegisterCommand::AddOptions(CLI::App& command) {
-    command.add_option("--host", address_.host, "Address of the register: host name or IPv4")
-        ->required()
-        ->type_name("HOST");
+    host_option_ =
+        command.add_option("--host", address_.host, "Address of the register: host name or IPv4")
+            ->required()
+            ->type_name("HOST");
     command.add_option("--port", address_.port, "TCP port of the register")
         ->capture_default_str()
         ->check(CLI::Range(1, 65535))
@@ -26,17 +28,29 @@ void RegisterCommand::AddOptions(CLI::App& command) {
 
 int RegisterCommand::Execute() {
     if (const int status = CheckOptions(); status != kExitOk) return status;
+    if (host_option_->count() == 0) return RunWithoutHost();
     TerminalReporter reporter;
+    return WithRegister(address_, reporter,
+                        [this](RegisterSession& session) { return Run(session); });
+}
+
+int RegisterCommand::WithRegister(const RegisterAddress& address, TerminalReporter& reporter,
+                                  const std::function<int(RegisterSession&)>& work) const {
     PosixStreamSocket socket;
     const auto connect_started = std::chrono::steady_clock::now();
-    if (const int status = ConnectAndIdentify(socket, address_, reporter, timings_.handshake);
+    if (const int status = ConnectAndIdentify(socket, address, reporter, timings_.handshake);
         status != kExitOk) {
         return status;
     }
     Exchange exchange(socket, timings_.exchange);
     exchange.set_connection_loss_handler(&reporter);
     RegisterSession session{exchange, reporter, std::chrono::steady_clock::now() - connect_started};
-    return Run(session);
+    return work(session);
+}
+
+int RegisterCommand::RunWithoutHost() {
+    std::fputs("tavrelo-cli: --host is required\n", stderr);
+    return kExitUsage;
 }
 
 int ConnectAndIdentify(StreamSocket& socket, const RegisterAddress& address,

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "cli/command.h"
@@ -12,7 +13,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace tavrelo::cli {
 
@@ -62,9 +64,23 @@ class RegisterCommand : public Command {
 
     const RegisterAddress& address() const { return address_; }
 
+    // A command that can also work without --host (sync --registers) makes --host optional in
+    // AddCommandOptions (command.get_option("--host")->required(false)) and does its work here
+    // when it was not given; nothing is connected for it.
+    virtual int RunWithoutHost();
+
+    // Connects to `address` and identifies, reporting through `reporter` (which also observes the
+    // handshake and the lost connection), then runs `work` over the session: what Execute does
+    // for --host, for any register (each of sync --registers). Gives the exit status.
+    int WithRegister(const RegisterAddress& address, TerminalReporter& reporter,
+                     const std::function<int(RegisterSession&)>& work) const;
+
+    const LinkTimings& timings() const { return timings_; }
+
   private:
     LinkTimings timings_;
     RegisterAddress address_;
+    CLI::Option* host_option_ = nullptr;
 };
 
 // Connects and identifies; on failure reports the desktop's message and returns its exit status,

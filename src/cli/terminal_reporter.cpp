@@ -19,7 +19,7 @@ void TerminalReporter::Message(const std::string& utf8) {
     std::size_t start = 0;
     while (start <= utf8.size()) {
         const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
-        text += "tavrelo-cli: " + utf8.substr(start, end - start) + "\n";
+        text += "tavrelo-cli: " + prefix_ + utf8.substr(start, end - start) + "\n";
         start = end + 1;
     }
     std::fputs(text.c_str(), err_);
@@ -60,6 +60,12 @@ void TerminalReporter::CountdownChanged(const std::string& text) {
 
 void TerminalReporter::OnConnectionLost(const std::string& message, const std::string& detail) {
     Message(Cp1251ToUtf8(message) + " (" + detail + ")");
+}
+
+void TerminalReporter::ShareTerminal(const std::string& prefix) {
+    EndLine();
+    prefix_ = prefix;
+    terminal_ = false;
 }
 
 }  // namespace tavrelo::cli

@@ -41,12 +41,18 @@ class TerminalReporter : public RetrievalObserver,
 
     void OnConnectionLost(const std::string& message, const std::string& detail) override;
 
+    // For one of several registers worked on at once (sync --registers): every message line
+    // starts with `prefix` after "tavrelo-cli: ", and no progress or countdown line is shown, as
+    // the lines of several would garble each other.
+    void ShareTerminal(const std::string& prefix);
+
   private:
     void Status(const std::string& utf8);
 
     std::FILE* err_;
     bool terminal_;
     bool line_open_ = false;
+    std::string prefix_;
     std::chrono::steady_clock::time_point retrieval_started_{};
     std::chrono::steady_clock::time_point last_document_in_{};
 };

@@ -7,12 +7,11 @@
 #include "common/numbers.h"
 #include "retrieval/block_reply.h"
 #include "retrieval/date_values.h"
+#include "retrieval/document_fetch.h"
 #include "retrieval/retrieval_messages.h"
 
 namespace tavrelo {
 namespace {
-
-constexpr int kBlockLimit = 32768;
 
 // The range query's payload: the reply without its 4-byte header and its last byte.
 std::string_view RangePayload(std::string_view reply) {
@@ -49,40 +48,16 @@ bool Retrieval::RetrieveByNumbers(int first, int last, int type_code) {
     xml_.clear();
     lines_.emplace_back(R"(<?xml version="1.0" encoding="windows-1251"?>)");
     lines_.emplace_back(R"(<RQ V="1">)");
-    int error_count = 0;
+    DocumentFetcher fetcher(exchange_, type_code);
+    std::string document;
     // Counted in 64 bits, so that a last number at the top of the integer range ends the loop.
     for (std::int64_t next = first; next <= last; ++next) {
         const int n = static_cast<int>(next);
         observer_.DocumentStarting(n);
-        std::string document;
-        int empty_replies = 0;
-        int block = 0;
-        while (block < kBlockLimit) {
-            const int result = exchange_.RequestDocumentBlock(BlockDataText(type_code, n, block));
-            bool failed = result < 1;
-            std::string_view reply;
-            if (!failed) {
-                reply = exchange_.reply().Text();
-                if (EndsDocument(reply)) break;
-                // A reply of exactly 5 bytes carries nothing and does not move the block index;
-                // a register that keeps sending it would be asked for the same block forever.
-                if (reply.size() == 5 && ++empty_replies == kEmptyRepliesPerFailure) {
-                    empty_replies = 0;
-                    failed = true;
-                }
-            }
-            if (failed) {
-                if (++error_count == 2) {
-                    observer_.ShowMessage(RegisterErrorMessage());
-                    xml_ = JoinLines(lines_, "\r\n");
-                    return false;
-                }
-                continue;
-            }
-            document += BlockPayload(reply);
-            const int advance = BlockAdvance(static_cast<int>(reply.size()));
-            if (advance != 0) empty_replies = 0;
-            block += advance;
+        if (!fetcher.Fetch(n, document)) {
+            observer_.ShowMessage(RegisterErrorMessage());
+            xml_ = JoinLines(lines_, "\r\n");
+            return false;
         }
         if (!document.empty()) lines_.push_back(std::move(document));
         observer_.ProgressChanged(ProgressText(first, last, n));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/exchange.h"
+#include "retrieval/document_fetch.h"
 #include "retrieval/number_range.h"
 #include "retrieval/retrieval_observer.h"
 
@@ -30,7 +31,7 @@ class Retrieval {
   public:
     // After this many replies in a row that carry an empty payload for the same block (the
     // register would otherwise be asked for that block forever), the exchange counts as failed.
-    static constexpr int kEmptyRepliesPerFailure = 3;
+    static constexpr int kEmptyRepliesPerFailure = DocumentFetcher::kEmptyRepliesPerFailure;
 
     Retrieval(Exchange& exchange, RetrievalObserver& observer, std::filesystem::path temp_xml);
 

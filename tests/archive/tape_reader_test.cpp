@@ -147,5 +147,23 @@ TEST(TapeReader, RefusesAResponseThatRenderRefuses) {
     EXPECT_EQ(ReadTapeDocuments(ResponseText({good, good})).size(), 2u);
 }
 
+// What a sync reads a batch at a time: the facts each document has alone; a batch that does not
+// cut into its documents, or holds one that cannot be read, is refused whole.
+TEST(TapeReader, DocumentsReadTogetherHaveTheFactsEachHasAlone) {
+    const std::string tape = ReadFile(kData / "tape-20-29.xml");
+    const std::vector<std::string_view> documents = SplitTapeDocuments(tape);
+    const std::vector<DocumentFacts> facts = ExtractFactsOfDocuments(documents);
+    ASSERT_EQ(facts.size(), documents.size());
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        SCOPED_TRACE(std::string(documents[i]));
+        ExpectSameFacts(facts[i], ExtractDocumentFacts(documents[i]));
+    }
+    const std::string good = OneDocument(R"(DI="7" FN="1")", R"(<C T="0"/>)");
+    const std::string two = good + good;
+    EXPECT_THROW(ExtractFactsOfDocuments({good, two}), TapeShapeError);
+    const std::string bad = OneDocument(R"(DI="x" FN="1")", "");
+    EXPECT_THROW(ExtractFactsOfDocuments({good, bad}), ConversionError);
+}
+
 }  // namespace
 }  // namespace tavrelo::archive

@@ -19,6 +19,7 @@ declare -A may_use=(
   [export]="export render model common"
   [audit]="audit archive render model common"
   [archive]="archive common"
+  [sync]="sync retrieval archive link render model common"
 )
 # Headers of the platform's libraries, which only platform/ and the programs may include.
 foreign='^#\s*include\s*<(Q[A-Za-z]|qt|q[a-z]+\.h>|libxml/|sqlite3\.h>|libpq-fe\.h>|CLI/)'

@@ -5,7 +5,7 @@ check=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/check_layers.sh
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
-mkdir -p "$tree/model" "$tree/render" "$tree/platform/xml"
+mkdir -p "$tree/model" "$tree/render" "$tree/platform/xml" "$tree/sync" "$tree/archive"
 cat >"$tree/model/fine.h" <<'CODE'
 #include <string>
 #include "common/errors.h"
@@ -13,6 +13,11 @@ cat >"$tree/model/fine.h" <<'CODE'
 CODE
 cat >"$tree/render/fine.cpp" <<'CODE'
 #include "model/document.h"
+CODE
+cat >"$tree/sync/fine.cpp" <<'CODE'
+#include "archive/archive.h"
+#include "retrieval/document_fetch.h"
+#include "link/exchange.h"
 CODE
 cat >"$tree/platform/xml/fine.cpp" <<'CODE'
 #include <libxml/xmlreader.h>
@@ -34,6 +39,14 @@ cat >"$tree/model/CMakeLists.txt" <<'CODE'
 target_link_libraries(tavrelo_model PUBLIC tavrelo_common tavrelo_render
   Qt6::Widgets)
 CODE
+# The sync reads documents through the function the program gives it, never through a parser;
+# nothing below it may know of it.
+cat >"$tree/sync/bad.cpp" <<'CODE'
+#include "platform/archive/tape_reader.h"
+CODE
+cat >"$tree/archive/bad.h" <<'CODE'
+#include "sync/register_sync.h"
+CODE
 set +e
 out=$("$check" "$tree")
 status=$?
@@ -46,7 +59,9 @@ expected=(
   "model/bad.h:5: #include <sqlite3.h>: a platform library's header in the core"
   "model/CMakeLists.txt: model links tavrelo_render"
   "model/CMakeLists.txt: model links a platform library"
-  "layer_check: 7 breach(es)"
+  "sync/bad.cpp:1: #include \"platform/archive/tape_reader.h\": sync may not use platform/"
+  "archive/bad.h:1: #include \"sync/register_sync.h\": archive may not use sync/"
+  "layer_check: 9 breach(es)"
 )
 failed=0
 [[ $status == 1 ]] || { echo "check_layers_test: exit status $status, expected 1"; failed=1; }

@@ -161,4 +161,18 @@ std::vector<IncomingDocument> ReadTapeDocuments(std::string_view response) {
     return documents;
 }
 
+std::vector<DocumentFacts> ExtractFactsOfDocuments(const std::vector<std::string_view>& documents) {
+    const std::string response =
+        ResponseText(std::vector<std::string>(documents.begin(), documents.end()));
+    std::vector<IncomingDocument> read = ReadTapeDocuments(response);
+    // A text that is more than one document, or less, would give another document its facts.
+    bool same = read.size() == documents.size();
+    for (std::size_t i = 0; same && i < read.size(); ++i) same = read[i].xml == documents[i];
+    if (!same) throw TapeShapeError("the documents are not one DAT and its MAC each");
+    std::vector<DocumentFacts> facts;
+    facts.reserve(read.size());
+    for (IncomingDocument& document : read) facts.push_back(std::move(document.facts));
+    return facts;
+}
+
 }  // namespace tavrelo::archive

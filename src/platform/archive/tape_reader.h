@@ -20,4 +20,9 @@ DocumentFacts ExtractDocumentFacts(std::string_view document_xml);
 // SplitTapeDocuments and ExtractDocumentFacts say.
 std::vector<IncomingDocument> ReadTapeDocuments(std::string_view response);
 
+// The facts of several documents (each a DAT through its MAC) in one walk, in their order, as
+// ExtractDocumentFacts gives them one by one; a sync reads a batch of documents so. Throws as
+// ReadTapeDocuments for all of them when one cannot be read.
+std::vector<DocumentFacts> ExtractFactsOfDocuments(const std::vector<std::string_view>& documents);
+
 }  // namespace tavrelo::archive
