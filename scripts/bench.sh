@@ -14,6 +14,7 @@
 # micro-benchmarks, DISPLAY=0 skips the display (and the build of the desktop's windows),
 # DISPLAY_SIZE (default 100000) chooses its tape, DISPLAY_LINES (default 3000000) the lines in the
 # list (the tape's lines repeated up to that count; fewer than the tape's: the tape's alone).
+# SYNC=0 skips tavrelo-cli sync of each fetched register into a new SQLite archive.
 # ARCHIVE=1 adds the archive's benchmark: an archive of ARCHIVE_DOCUMENTS (1000000) documents
 # across ARCHIVE_REGISTERS (10) registers, in SQLite and in a PostgreSQL server that the script
 # starts itself (ARCHIVE_STORES="sqlite postgresql"), searched and rendered through tavrelo-cli
@@ -31,6 +32,7 @@ micro=${MICRO:-1}
 display=${DISPLAY:-1}
 display_size=${DISPLAY_SIZE:-100000}
 display_lines=${DISPLAY_LINES:-3000000}
+sync=${SYNC:-1}
 archive=${ARCHIVE:-0}
 archive_documents=${ARCHIVE_DOCUMENTS:-1000000}
 archive_registers=${ARCHIVE_REGISTERS:-10}
@@ -177,6 +179,16 @@ for n in $fetch_sizes; do
       retrievals+=("$(awk -v a="$(value exchanges "$retrieving")" \
         -v b="$(value xml_file "$retrieving")" 'BEGIN {print a + b}')")
     done
+    # The sync of the same register into a new SQLite archive, against the fetch process.
+    syncs=()
+    for ((r = 0; r < fetch_repeats && sync != 0; ++r)); do
+      rm -f "sync-$n.sqlite" "sync-$n.sqlite-"*
+      out=$(taskset -c "$client_cpu" "$run" -- "$cli" sync --host 127.0.0.1 --port "$port" \
+        --archive "sync-$n.sqlite" 2>/dev/null)
+      syncs+=("$(value wall "$out")")
+    done
+    rm -f "sync-$n.sqlite" "sync-$n.sqlite-"*
+    ((sync == 0)) || fig[sync$key,$n]=$(printf '%s\n' "${syncs[@]}" | median)
     kill -TERM "$register_pid"
     wait "$register_pid" || true
     trap - EXIT
@@ -355,6 +367,19 @@ for n in $fetch_sizes; do
   done
 done
 echo "(documents per second against the floor's; the retrieval's figures come from fetch --timings)"
+if [[ "$sync" != 0 && -n "${fetch_sizes// /}" ]]; then
+  echo
+  echo "| documents | register and client on | fetch process | sync into a new SQLite archive | sync / fetch, documents per second | target |"
+  echo "|---|---|---|---|---|---|"
+  for n in $fetch_sizes; do
+    for placement in "${placements[@]}"; do
+      read -r _ _ k <<<"$placement"
+      where="one core"
+      [[ -z "$k" ]] || where="two cores"
+      echo "| $n | $where | $(ms "${fig[fetch$k,$n]}") | $(ms "${fig[sync$k,$n]}") | $(ratio "${fig[fetch$k,$n]}" "${fig[sync$k,$n]}") | >= 0.9 |"
+    done
+  done
+fi
 echo
 growth() { [[ -n "${fig[$1,$3]:-}" && -n "${fig[$1,$2]:-}" ]] && ratio "${fig[$1,$3]}" "${fig[$1,$2]}" || echo "-"; }
 echo "| growth 10,000 -> 100,000 | render process | in-process pipeline | fetch process, one core | fetch process, two cores | target |"
@@ -417,8 +442,6 @@ if [[ "$archive" != 0 ]]; then
     line+=" | $(awk -v a="${fig[archive_fill,$store]}" 'BEGIN {printf "%.0f s", a}')"
   done
   echo "$line | - |"
-  # SYNC: the row of tavrelo-cli sync against fetch (documents per second on loopback, target
-  # >= 0.9) goes here once the sync command is in.
   echo "(median of $repeats runs; the reading inside one process is Archive::Find, or Archive::Texts for the render, without starting the program)"
 fi
 
