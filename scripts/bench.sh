@@ -358,27 +358,22 @@ echo "(the split is in units of the bare parse time)"
 echo
 echo "| documents | register and client on | protocol floor (its block requests) | retrieval's exchanges / floor | retrieval with temp.xml / floor | fetch process / floor | per document (fetch process) |"
 echo "|---|---|---|---|---|---|---|"
+sync_rows=()
 for n in $fetch_sizes; do
   for placement in "${placements[@]}"; do
     read -r _ _ k <<<"$placement"
     where="one core"
     [[ -z "$k" ]] || where="two cores"
+    [[ "$sync" == 0 ]] || sync_rows+=("| $n | $where | $(ms "${fig[fetch$k,$n]}") | $(ms "${fig[sync$k,$n]}") | $(ratio "${fig[fetch$k,$n]}" "${fig[sync$k,$n]}") | >= 0.9 |")
     echo "| $n | $where | $(ms "${fig[floor$k,$n]}") ($(ms "${fig[floor_loop$k,$n]}")) | $(ratio "${fig[floor_loop$k,$n]}" "${fig[exchanges$k,$n]}") ($(ms "${fig[exchanges$k,$n]}")) | $(ratio "${fig[floor_loop$k,$n]}" "${fig[retrieval$k,$n]}") ($(ms "${fig[retrieval$k,$n]}")) | $(ratio "${fig[floor$k,$n]}" "${fig[fetch$k,$n]}") ($(ms "${fig[fetch$k,$n]}")) | $(us_per_doc "${fig[fetch$k,$n]}" "$n") |"
   done
 done
 echo "(documents per second against the floor's; the retrieval's figures come from fetch --timings)"
-if [[ "$sync" != 0 && -n "${fetch_sizes// /}" ]]; then
+if ((${#sync_rows[@]} > 0)); then
   echo
   echo "| documents | register and client on | fetch process | sync into a new SQLite archive | sync / fetch, documents per second | target |"
   echo "|---|---|---|---|---|---|"
-  for n in $fetch_sizes; do
-    for placement in "${placements[@]}"; do
-      read -r _ _ k <<<"$placement"
-      where="one core"
-      [[ -z "$k" ]] || where="two cores"
-      echo "| $n | $where | $(ms "${fig[fetch$k,$n]}") | $(ms "${fig[sync$k,$n]}") | $(ratio "${fig[fetch$k,$n]}" "${fig[sync$k,$n]}") | >= 0.9 |"
-    done
-  done
+  printf '%s\n' "${sync_rows[@]}"
 fi
 echo
 growth() { [[ -n "${fig[$1,$3]:-}" && -n "${fig[$1,$2]:-}" ]] && ratio "${fig[$1,$3]}" "${fig[$1,$2]}" || echo "-"; }
