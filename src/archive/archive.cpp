@@ -133,6 +133,11 @@ std::vector<StoreOutcome> Archive::Store(Arrival& arrival,
     });
 
     Statements& s = *statements_;
+    std::vector<std::string> names;
+    for (const IncomingDocument& document : documents) {
+        for (std::string& name : ItemNames(document.facts)) names.push_back(std::move(name));
+    }
+    s.item_names->Learn(std::move(names));
     Transaction transaction(*db_, TransactionMode::kWrite);
     std::int64_t arrival_id = 0;
     if (arrival.id) {

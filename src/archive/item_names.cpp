@@ -7,6 +7,22 @@
 
 namespace tavrelo::archive {
 
+void ItemNameIds::Learn(std::vector<std::string> names) {
+    std::erase_if(names, [&](const std::string& name) { return known_.contains(name); });
+    if (names.empty()) return;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    try {
+        Transaction transaction(db_, TransactionMode::kWrite);
+        for (const std::string& name : names) Id(name);
+        transaction.Commit();
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    Commit();
+}
+
 std::string ItemNameIds::Ids(const std::vector<std::string>& names) {
     std::string ids;
     std::set<std::string> seen;

@@ -19,8 +19,14 @@ class ItemNameIds {
   public:
     explicit ItemNameIds(Database& db) : db_(db) {}
 
-    // The item_ids text of `names` (folded, UTF-8), each name once. A name not yet in the table is
-    // added to it; this runs inside the caller's write transaction.
+    // Adds the names among `names` that the table lacks, in a write transaction of their own
+    // before the caller's: in the order of the names, so that two programs that store documents
+    // at once never wait for each other's new names in a circle. A name kept without documents,
+    // when the caller's transaction fails afterwards, is harmless.
+    void Learn(std::vector<std::string> names);
+
+    // The item_ids text of `names` (folded, UTF-8), each name once. A name not yet known is added
+    // to the table inside the caller's write transaction.
     std::string Ids(const std::vector<std::string>& names);
 
     // After the caller's transaction: the names added in it stay known, or are forgotten when it

@@ -12,12 +12,14 @@
 #include "archive/archive.h"
 #include "archive/archive_error.h"
 #include "archive/case_fold.h"
+#include "archive/tape_documents.h"
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
 #include "platform/archive/open_archive.h"
 #include "platform/archive/tape_reader.h"
 #include "platform/pg/pg_database.h"
 #include "platform/sqlite/sqlite_database.h"
+#include "register/generator.h"
 #include "support/postgres_cluster.h"
 
 namespace tavrelo::archive {
@@ -218,6 +220,50 @@ TEST_P(ArchiveStoreTest, RemembersWhichRegisterAnsweredAtAnAddress) {
     archive->NoteAddress("127.0.0.1:34949", "5555555555");
     archive->NoteAddress("127.0.0.1:34949", "5555555555");
     EXPECT_EQ(archive->RegisterAt("127.0.0.1:34949"), "5555555555");
+}
+
+// Two registers whose receipts name the same articles, stored at once (two syncs of a chain's
+// shops): the names new to the archive come in other orders on either side, and neither waits
+// for the other in a circle.
+TEST_P(ArchiveStoreTest, TwoRegistersWithTheSameItemNamesAreStoredAtOnce) {
+    Open();
+    std::vector<IncomingDocument> documents[2];
+    std::string tapes[2];
+    for (int writer = 0; writer < 2; ++writer) {
+        tapes[writer] = ResponseText(GenerateDocuments(300, 40 + writer));
+        documents[writer] = ReadTapeDocuments(tapes[writer]);
+    }
+    const auto write = [&](int writer) {
+        const auto archive = OpenArchive(target_, OpenMode::kWrite, {.wait = 30s});
+        Arrival arrival{"sync", "writer " + std::to_string(writer), {}};
+        const std::span all(documents[writer]);
+        try {
+            for (std::size_t i = 0; i < all.size(); i += 5) {
+                archive->Store(arrival, all.subspan(i, std::min<std::size_t>(5, all.size() - i)));
+            }
+        } catch (const ArchiveError& error) {
+            ADD_FAILURE() << "writer " << writer << ": " << error.what();
+        }
+    };
+    std::thread a(write, 0);
+    std::thread b(write, 1);
+    a.join();
+    b.join();
+    const auto archive = Open(OpenMode::kRead);
+    EXPECT_EQ(archive->Find({}).size(), 600u);
+    // Each document found by a word of its names, on either register.
+    const std::string word = Utf8ToCp1251("банани");
+    std::size_t with_word = 0;
+    for (const auto& list : documents) {
+        for (const IncomingDocument& document : list) {
+            with_word += std::any_of(document.facts.item_names.begin(),
+                                     document.facts.item_names.end(), [&](const std::string& name) {
+                                         return FoldCase(name).find(word) != std::string::npos;
+                                     });
+        }
+    }
+    EXPECT_GT(with_word, 0u);
+    EXPECT_EQ(archive->Find({.text = word}).size(), with_word);
 }
 
 TEST_P(ArchiveStoreTest, RefusesAnArchiveOfANewerVersionAndLeavesIt) {
