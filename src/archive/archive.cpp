@@ -312,9 +312,9 @@ std::unique_ptr<Statement> Archive::Select(const std::string& columns, const std
     if (query.number) sql += " AND d.number BETWEEN ? AND ?";
     if (query.total) sql += " AND d.total = ?";
     // The names that hold the word first: a handful of rows, where the documents are millions.
-    if (query.text) {
-        sql += " AND " + ItemIdsCondition(MatchingItemNames(*db_, ContainsPattern(*query.text)));
-    }
+    const std::string pattern = query.text ? ContainsPattern(*query.text) : std::string();
+    bool binds_pattern = false;
+    if (query.text) sql += " AND " + ItemIdsCondition(*db_, pattern, binds_pattern);
     sql += " ORDER BY r.fn, d.di";
     auto statement = db_->Prepare(sql);
     int next = 1;
@@ -328,6 +328,7 @@ std::unique_ptr<Statement> Archive::Select(const std::string& columns, const std
     if (query.kind) statement->BindInt(next++, static_cast<std::int64_t>(*query.kind));
     if (query.number) bind_range(*query.number);
     if (query.total) statement->BindInt(next++, *query.total);
+    if (binds_pattern) statement->BindText(next++, pattern);
     return statement;
 }
 

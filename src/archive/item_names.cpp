@@ -4,6 +4,7 @@
 #include <set>
 
 #include "archive/archive_error.h"
+#include "archive/sql_dialect.h"
 
 namespace tavrelo::archive {
 
@@ -69,7 +70,16 @@ std::vector<std::int64_t> MatchingItemNames(Database& db, const std::string& pat
     return ids;
 }
 
-std::string ItemIdsCondition(const std::vector<std::int64_t>& ids) {
+std::string ItemIdsCondition(Database& db, const std::string& pattern, bool& binds_pattern) {
+    // About where one test of each document's numbers against the names takes as long as as
+    // many quick tests of its text.
+    constexpr std::size_t kManyNames = 64;
+    const std::vector<std::int64_t> ids = MatchingItemNames(db, pattern);
+    binds_pattern = ids.size() > kManyNames;
+    if (binds_pattern) {
+        return AnyNumberIn(db.dialect(), "d.item_ids",
+                           "SELECT name_id FROM item_names WHERE name LIKE ? ESCAPE '!'");
+    }
     if (ids.empty()) return "1 = 0";
     std::string condition = "(";
     for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -47,8 +47,12 @@ class ItemNameIds {
 // The numbers of the names that hold `pattern` (a LIKE pattern with "!" as its escape).
 std::vector<std::int64_t> MatchingItemNames(Database& db, const std::string& pattern);
 
-// An SQL condition on d.item_ids that holds for a document with one of `ids`: never true without
-// ids. The numbers are the store's own, written into the text, so that any count of them fits.
-std::string ItemIdsCondition(const std::vector<std::int64_t>& ids);
+// The SQL condition on d.item_ids of a search for the names that hold `pattern`. For the few names
+// a word usually finds, one quick test of the short text for each of their numbers, written into
+// the condition (the store's own numbers); never true without names. For many names (a short
+// word in a shop of thousands of articles), where those tests would add up, a test of each
+// number of the document against the names, whose query then takes `pattern` as its one
+// parameter (`binds_pattern`).
+std::string ItemIdsCondition(Database& db, const std::string& pattern, bool& binds_pattern);
 
 }  // namespace tavrelo::archive

@@ -266,6 +266,41 @@ TEST_P(ArchiveStoreTest, TwoRegistersWithTheSameItemNamesAreStoredAtOnce) {
     EXPECT_EQ(archive->Find({.text = word}).size(), with_word);
 }
 
+// A word found in many names (a short word in a shop of many articles) finds the same
+// documents as one found in a few: the two ways the store tests the documents agree.
+TEST_P(ArchiveStoreTest, AWordOfManyNamesFindsEveryDocumentThatHasOne) {
+    std::vector<std::string> generated = GenerateDocuments(150, 9);
+    for (std::size_t i = 0; i < generated.size(); ++i) {
+        const std::size_t item = generated[i].find("<P ");
+        if (item == std::string::npos) continue;
+        const std::size_t value = generated[i].find("NM=\"", item) + 4;
+        generated[i].replace(value, generated[i].find('"', value) - value,
+                             Utf8ToCp1251("Слово " + std::to_string(i)));
+    }
+    const std::string tape = ResponseText(generated);
+    const std::vector<IncomingDocument> documents = ReadTapeDocuments(tape);
+    StoreAll(*Open(), documents);
+    const auto archive = Open(OpenMode::kRead);
+    for (const char* utf8 : {"СЛОВО", "слово 1", "слово 14", "слово 149", "ово 7"}) {
+        const std::string word = FoldCase(Utf8ToCp1251(utf8));
+        std::vector<std::int64_t> expected;
+        for (const IncomingDocument& document : documents) {
+            const auto& names = document.facts.item_names;
+            if (std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                    return FoldCase(name).find(word) != std::string::npos;
+                })) {
+                expected.push_back(document.facts.di);
+            }
+        }
+        EXPECT_EQ(Numbers(archive->Find({.text = word})), expected) << utf8;
+        // With a condition bound before the word's.
+        const Range first_half{1, 75};
+        std::erase_if(expected, [&](std::int64_t di) { return di > first_half.last; });
+        EXPECT_EQ(Numbers(archive->Find({.di = first_half, .text = word})), expected) << utf8;
+    }
+    EXPECT_GT(archive->Find({.text = Utf8ToCp1251("СЛОВО")}).size(), 64u);
+}
+
 TEST_P(ArchiveStoreTest, RefusesAnArchiveOfANewerVersionAndLeavesIt) {
     Open();
     Raw()->Execute("UPDATE tavrelo_archive SET version = 99");
