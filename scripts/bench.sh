@@ -14,6 +14,11 @@
 # micro-benchmarks, DISPLAY=0 skips the display (and the build of the desktop's windows),
 # DISPLAY_SIZE (default 100000) chooses its tape, DISPLAY_LINES (default 3000000) the lines in the
 # list (the tape's lines repeated up to that count; fewer than the tape's: the tape's alone).
+# SYNC=0 skips tavrelo-cli sync of each fetched register into a new SQLite archive.
+# ARCHIVE=1 adds the archive's benchmark: an archive of ARCHIVE_DOCUMENTS (1000000) documents
+# across ARCHIVE_REGISTERS (10) registers, in SQLite and in a PostgreSQL server that the script
+# starts itself (ARCHIVE_STORES="sqlite postgresql"), searched and rendered through tavrelo-cli
+# and tavrelo-bench-archive; the archives stay in the data folder for the next run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TAVRELO_BENCH_BUILD_DIR:-$root/build-bench}
@@ -27,6 +32,11 @@ micro=${MICRO:-1}
 display=${DISPLAY:-1}
 display_size=${DISPLAY_SIZE:-100000}
 display_lines=${DISPLAY_LINES:-3000000}
+sync=${SYNC:-1}
+archive=${ARCHIVE:-0}
+archive_documents=${ARCHIVE_DOCUMENTS:-1000000}
+archive_registers=${ARCHIVE_REGISTERS:-10}
+archive_stores=${ARCHIVE_STORES:-sqlite postgresql}
 gui=OFF
 display_target=
 if [[ "$display" != 0 ]]; then
@@ -43,7 +53,7 @@ elif [[ "$gui" == ON ]] && ! grep -q '^TAVRELO_BUILD_GUI:BOOL=ON' "$build/CMakeC
 fi
 cmake --build "$build" -j "$(nproc)" --target tavrelo-cli tavrelo-register tavrelo-bench-parse \
   tavrelo-bench-fetch-floor tavrelo-bench-run tavrelo-bench-micro tavrelo-bench-same \
-  $display_target >/dev/null
+  tavrelo-bench-archive $display_target >/dev/null
 
 cli=$build/src/cli/tavrelo-cli
 register=$build/tools/register/tavrelo-register
@@ -169,6 +179,16 @@ for n in $fetch_sizes; do
       retrievals+=("$(awk -v a="$(value exchanges "$retrieving")" \
         -v b="$(value xml_file "$retrieving")" 'BEGIN {print a + b}')")
     done
+    # The sync of the same register into a new SQLite archive, against the fetch process.
+    syncs=()
+    for ((r = 0; r < fetch_repeats && sync != 0; ++r)); do
+      rm -f "sync-$n.sqlite" "sync-$n.sqlite-"*
+      out=$(taskset -c "$client_cpu" "$run" -- "$cli" sync --host 127.0.0.1 --port "$port" \
+        --archive "sync-$n.sqlite" 2>/dev/null)
+      syncs+=("$(value wall "$out")")
+    done
+    rm -f "sync-$n.sqlite" "sync-$n.sqlite-"*
+    ((sync == 0)) || fig[sync$key,$n]=$(printf '%s\n' "${syncs[@]}" | median)
     kill -TERM "$register_pid"
     wait "$register_pid" || true
     trap - EXIT
@@ -194,6 +214,118 @@ if [[ "$display" != 0 ]]; then
   fig[display_lines]=$(value lines "$display_out")
   fig[display_fill]=$(value fill "$display_out")
   fig[display_scroll]=$(value scroll "$display_out")
+fi
+
+# The archive (ARCHIVE=1): one tape per register (seeds 8001 and on, each seed another fiscal
+# number), imported once into each store through tavrelo-cli import and kept in the data folder
+# under a name with the archive's schema version, so that a new version fills them anew. Then
+# the searches and the rendering of one day through tavrelo-cli (wall time and peak memory from
+# tavrelo-bench-run), the same reads from inside one process (tavrelo-bench-archive), and the
+# store's size against the XML it holds.
+pg_folder=
+stop_postgres() {
+  if [[ -n "$pg_folder" ]]; then
+    as_server "$pg_bin/pg_ctl" stop -D "$pg_folder/data" -m fast -w >/dev/null 2>&1 || true
+    pg_folder=
+  fi
+}
+# initdb and postgres refuse to run as root: then they run as nobody.
+as_server() {
+  if ((EUID == 0)); then
+    setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
+  else
+    "$@"
+  fi
+}
+# start_postgres FOLDER: a server of the script's own on the cluster FOLDER/data (made on first
+# use), reachable only through a Unix socket in FOLDER; sets pg_uri. Durability is off: the
+# cluster is a cache of generated data.
+start_postgres() {
+  local folder=$1
+  pg_bin=$(pg_config --bindir 2>/dev/null || true)
+  [[ -x "$pg_bin/initdb" && -x "$pg_bin/pg_ctl" ]] ||
+    pg_bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  mkdir -p "$folder"
+  ((EUID != 0)) || chown nobody "$folder"
+  if [[ ! -d $folder/data ]]; then
+    as_server "$pg_bin/initdb" -D "$folder/data" -U tavrelo -A trust -E UTF8 --locale=C \
+      --no-sync >"$folder/initdb.log" 2>&1
+  fi
+  pg_folder=$folder
+  trap stop_postgres EXIT
+  rm -f "$folder/server.log"  # pg_ctl writes it as the server's user
+  as_server "$pg_bin/pg_ctl" start -D "$folder/data" -w -t 120 -l "$folder/server.log" \
+    -o "-k $folder -p 54329 -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+    >/dev/null
+  pg_uri="postgresql:///postgres?host=${folder//\//%2F}&port=54329&user=tavrelo"
+}
+
+if [[ "$archive" != 0 ]]; then
+  archive_version=$(sed -n 's/.*kArchiveVersion = \([0-9]*\);.*/\1/p' "$root/src/archive/schema.h")
+  per_register=$((archive_documents / archive_registers))
+  archive_tapes=()
+  for ((r = 1; r <= archive_registers; ++r)); do
+    tape=archive-tape-$per_register-$r.xml
+    [[ -f $tape ]] || "$register" --generate "$per_register" --seed $((8000 + r)) --write "$tape" \
+      2>/dev/null
+    archive_tapes+=("$tape")
+  done
+  archive_name=archive-$archive_documents-$archive_registers-v$archive_version
+  for store in $archive_stores; do
+    # A store whose filling did not finish is made anew.
+    if [[ ! -f $archive_name.$store.filled ]]; then
+      case $store in
+        sqlite) rm -f "$archive_name.sqlite" "$archive_name.sqlite-"* ;;
+        postgresql) rm -rf "$archive_name.pg" ;;
+      esac
+    fi
+    case $store in
+      sqlite) target=$archive_name.sqlite ;;
+      postgresql)
+        start_postgres "$data/$archive_name.pg"
+        target=$pg_uri
+        ;;
+      *)
+        echo "bench: unknown store $store in ARCHIVE_STORES" >&2
+        exit 1
+        ;;
+    esac
+    if [[ ! -f $archive_name.$store.filled ]]; then
+      out=$("$run" -- "$cli" import "${archive_tapes[@]}" --archive "$target" 2>/dev/null)
+      value wall "$out" >"$archive_name.$store.filled"
+    fi
+    fig[archive_fill,$store]=$(cat "$archive_name.$store.filled")
+    inside=$("$build/bench/tavrelo-bench-archive" "$target" "$repeats")
+    fig[archive_documents,$store]=$(value documents "$inside")
+    fig[archive_xml,$store]=$(value xml_bytes "$inside")
+    fig[archive_bytes,$store]=$(value store_bytes "$inside")
+    param() { sed -n "s/^param $1=//p" <<<"$inside"; }
+    day=$(param day)
+    for q in amount receipt z day text render; do
+      case $q in
+        amount) args=(search --amount "$(param amount)") ;;
+        receipt) args=(search --receipt "$(param receipt)") ;;
+        z) args=(search --z "$(param z)") ;;
+        day) args=(search --dates "$day 00:00" "$day 23:59") ;;
+        text) args=(search --text "$(param text)") ;;
+        render) args=(render --register "$(param fn)" --dates "$day 00:00" "$day 23:59") ;;
+      esac
+      fig[archive_args,$q]="${args[0]} --archive TARGET ${args[*]:1}"
+      inner=$q
+      [[ $q != render ]] || inner=day_xml_one_register
+      fig[archive_inner,$store,$q]=$(sed -n "s/^query=$inner ms=\([0-9.]*\) .*/\1/p" <<<"$inside")
+      fig[archive_rows,$q]=$(sed -n "s/^query=$inner .* rows=\([0-9]*\)/\1/p" <<<"$inside")
+      walls=() rss=()
+      for ((r = 0; r < repeats; ++r)); do
+        out=$("$run" -- "$cli" "${args[0]}" --archive "$target" "${args[@]:1}" 2>/dev/null)
+        walls+=("$(value wall "$out")")
+        rss+=("$(value peak_rss "$out")")
+      done
+      fig[archive_wall,$store,$q]=$(printf '%s\n' "${walls[@]}" | median)
+      fig[archive_rss,$store,$q]=$(printf '%s\n' "${rss[@]}" | median)
+    done
+    stop_postgres
+  done
 fi
 
 # The pipeline renders while it walks; it must write what rendering the finished model writes.
@@ -226,15 +358,23 @@ echo "(the split is in units of the bare parse time)"
 echo
 echo "| documents | register and client on | protocol floor (its block requests) | retrieval's exchanges / floor | retrieval with temp.xml / floor | fetch process / floor | per document (fetch process) |"
 echo "|---|---|---|---|---|---|---|"
+sync_rows=()
 for n in $fetch_sizes; do
   for placement in "${placements[@]}"; do
     read -r _ _ k <<<"$placement"
     where="one core"
     [[ -z "$k" ]] || where="two cores"
+    [[ "$sync" == 0 ]] || sync_rows+=("| $n | $where | $(ms "${fig[fetch$k,$n]}") | $(ms "${fig[sync$k,$n]}") | $(ratio "${fig[fetch$k,$n]}" "${fig[sync$k,$n]}") | >= 0.9 |")
     echo "| $n | $where | $(ms "${fig[floor$k,$n]}") ($(ms "${fig[floor_loop$k,$n]}")) | $(ratio "${fig[floor_loop$k,$n]}" "${fig[exchanges$k,$n]}") ($(ms "${fig[exchanges$k,$n]}")) | $(ratio "${fig[floor_loop$k,$n]}" "${fig[retrieval$k,$n]}") ($(ms "${fig[retrieval$k,$n]}")) | $(ratio "${fig[floor$k,$n]}" "${fig[fetch$k,$n]}") ($(ms "${fig[fetch$k,$n]}")) | $(us_per_doc "${fig[fetch$k,$n]}" "$n") |"
   done
 done
 echo "(documents per second against the floor's; the retrieval's figures come from fetch --timings)"
+if ((${#sync_rows[@]} > 0)); then
+  echo
+  echo "| documents | register and client on | fetch process | sync into a new SQLite archive | sync / fetch, documents per second | target |"
+  echo "|---|---|---|---|---|---|"
+  printf '%s\n' "${sync_rows[@]}"
+fi
 echo
 growth() { [[ -n "${fig[$1,$3]:-}" && -n "${fig[$1,$2]:-}" ]] && ratio "${fig[$1,$3]}" "${fig[$1,$2]}" || echo "-"; }
 echo "| growth 10,000 -> 100,000 | render process | in-process pipeline | fetch process, one core | fetch process, two cores | target |"
@@ -263,6 +403,41 @@ if [[ "$display" != 0 ]]; then
   echo "| display (ListBox2, offscreen) | lines | fill and show | scroll to the end | per million lines (fill) | target |"
   echo "|---|---|---|---|---|---|"
   echo "| $display_size documents: ${fig[display_tape_lines]} lines, repeated to fill | ${fig[display_lines]} | $(ms "${fig[display_fill]}") | $(ms "${fig[display_scroll]}") | $(awk -v a="${fig[display_fill]}" -v n="${fig[display_lines]}" 'BEGIN {printf "%.0f ms", a * 1e9 / n}') | fill and show < 1 s |"
+fi
+
+if [[ "$archive" != 0 ]]; then
+  echo
+  header="| archive of $archive_documents documents, $archive_registers registers"
+  rule="|---"
+  for store in $archive_stores; do
+    header+=" | $store: tavrelo-cli (reading inside one process)"
+    rule+="|---"
+  done
+  echo "$header | target |"
+  echo "$rule|---|"
+  for q in amount receipt z day text render; do
+    case $q in
+      render) what="${fig[archive_args,$q]}" target="< 0.5 s" ;;
+      text) what="${fig[archive_args,$q]}" target="< 1 s" ;;
+      *) what="${fig[archive_args,$q]}" target="< 100 ms" ;;
+    esac
+    line="| $what (${fig[archive_rows,$q]} documents)"
+    for store in $archive_stores; do
+      line+=" | $(ms "${fig[archive_wall,$store,$q]}") ($(awk -v a="${fig[archive_inner,$store,$q]}" 'BEGIN {printf "%.1f ms", a}'))"
+    done
+    echo "$line | $target |"
+  done
+  line="| store size / XML held"
+  for store in $archive_stores; do
+    line+=" | $(ratio "${fig[archive_bytes,$store]}" "${fig[archive_xml,$store]}") ($(awk -v a="${fig[archive_bytes,$store]}" -v b="${fig[archive_xml,$store]}" 'BEGIN {printf "%.0f MB for %.0f MB", a / 1048576, b / 1048576}'))"
+  done
+  echo "$line | <= 1.5 |"
+  line="| filling: import of the $archive_registers tapes"
+  for store in $archive_stores; do
+    line+=" | $(awk -v a="${fig[archive_fill,$store]}" 'BEGIN {printf "%.0f s", a}')"
+  done
+  echo "$line | - |"
+  echo "(median of $repeats runs; the reading inside one process is Archive::Find, or Archive::Texts for the render, without starting the program)"
 fi
 
 if [[ "$micro" != 0 ]]; then

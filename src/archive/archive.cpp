@@ -7,6 +7,7 @@
 
 #include "archive/archive_error.h"
 #include "archive/case_fold.h"
+#include "archive/item_names.h"
 #include "archive/schema.h"
 #include "archive/sql_dialect.h"
 #include "common/cp1251.h"
@@ -51,14 +52,12 @@ std::int64_t Now() {
         .count();
 }
 
-// The folded names, one a line, so that a word never matches across two names.
-std::string ItemNames(const DocumentFacts& facts) {
-    std::string names;
-    for (const std::string& name : facts.item_names) {
-        if (!names.empty()) names += '\n';
-        names += FoldCase(name);
-    }
-    return ToStore(names);
+// The folded names as the store keeps them (item_names.h).
+std::vector<std::string> ItemNames(const DocumentFacts& facts) {
+    std::vector<std::string> names;
+    names.reserve(facts.item_names.size());
+    for (const std::string& name : facts.item_names) names.push_back(ToStore(FoldCase(name)));
+    return names;
 }
 
 // A LIKE pattern that finds `word` anywhere; "!" escapes the pattern's own characters.
@@ -100,10 +99,12 @@ struct Archive::Statements {
     std::unique_ptr<Statement> lock_document;
     std::unique_ptr<Statement> conflict_xml;
     std::unique_ptr<Statement> insert_conflict;
+    std::unique_ptr<ItemNameIds> item_names;
 };
 
 Archive::Archive(std::unique_ptr<Database> db, OpenMode mode)
     : db_(std::move(db)), mode_(mode), statements_(std::make_unique<Statements>()) {
+    statements_->item_names = std::make_unique<ItemNameIds>(*db_);
     PrepareSchema(*db_, mode_ == OpenMode::kWrite);
     // Refused now rather than at the first document.
     if (mode_ == OpenMode::kWrite && db_->ReadOnly()) {
@@ -132,6 +133,11 @@ std::vector<StoreOutcome> Archive::Store(Arrival& arrival,
     });
 
     Statements& s = *statements_;
+    std::vector<std::string> names;
+    for (const IncomingDocument& document : documents) {
+        for (std::string& name : ItemNames(document.facts)) names.push_back(std::move(name));
+    }
+    s.item_names->Learn(std::move(names));
     Transaction transaction(*db_, TransactionMode::kWrite);
     std::int64_t arrival_id = 0;
     if (arrival.id) {
@@ -153,11 +159,17 @@ std::vector<StoreOutcome> Archive::Store(Arrival& arrival,
         s.insert_arrival->Run();
     }
     std::map<std::string, std::int64_t> added;
-    for (const std::size_t i : order) {
-        const std::int64_t register_id = RegisterId(documents[i].facts, added);
-        outcomes[i] = StoreOne(documents[i], register_id, arrival_id);
+    try {
+        for (const std::size_t i : order) {
+            const std::int64_t register_id = RegisterId(documents[i].facts, added);
+            outcomes[i] = StoreOne(documents[i], register_id, arrival_id);
+        }
+        transaction.Commit();
+    } catch (...) {
+        s.item_names->Discard();
+        throw;
     }
-    transaction.Commit();
+    s.item_names->Commit();
     arrival.id = arrival_id;
     register_ids_.merge(added);
     return outcomes;
@@ -199,7 +211,7 @@ StoreOutcome Archive::StoreOne(const IncomingDocument& document, std::int64_t re
     if (!s.insert_document) {
         s.insert_document = db_->Prepare(
             "INSERT INTO documents (register_id, di, kind, receipt_type, number, ts, total, "
-            "cancelled, item_names, arrival_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "cancelled, item_ids, arrival_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
             "ON CONFLICT (register_id, di) DO NOTHING");
         s.insert_xml =
             db_->Prepare("INSERT INTO document_xml (register_id, di, xml) VALUES (?, ?, ?)");
@@ -221,7 +233,7 @@ StoreOutcome Archive::StoreOne(const IncomingDocument& document, std::int64_t re
     insert.Bind(6, facts.timestamp);
     insert.Bind(7, facts.total);
     insert.BindInt(8, facts.cancelled ? 1 : 0);
-    insert.BindText(9, ItemNames(facts));
+    insert.BindText(9, s.item_names->Ids(ItemNames(facts)));
     insert.BindInt(10, arrival_id);
     insert.Run();
     if (insert.Changes() == 1) {
@@ -306,7 +318,10 @@ std::unique_ptr<Statement> Archive::Select(const std::string& columns, const std
     if (query.kind) sql += " AND d.kind = ?";
     if (query.number) sql += " AND d.number BETWEEN ? AND ?";
     if (query.total) sql += " AND d.total = ?";
-    if (query.text) sql += " AND d.item_names LIKE ? ESCAPE '!'";
+    // The names that hold the word first: a handful of rows, where the documents are millions.
+    const std::string pattern = query.text ? ContainsPattern(*query.text) : std::string();
+    bool binds_pattern = false;
+    if (query.text) sql += " AND " + ItemIdsCondition(*db_, pattern, binds_pattern);
     sql += " ORDER BY r.fn, d.di";
     auto statement = db_->Prepare(sql);
     int next = 1;
@@ -320,7 +335,7 @@ std::unique_ptr<Statement> Archive::Select(const std::string& columns, const std
     if (query.kind) statement->BindInt(next++, static_cast<std::int64_t>(*query.kind));
     if (query.number) bind_range(*query.number);
     if (query.total) statement->BindInt(next++, *query.total);
-    if (query.text) statement->BindText(next++, ContainsPattern(*query.text));
+    if (binds_pattern) statement->BindText(next++, pattern);
     return statement;
 }
 
@@ -427,6 +442,15 @@ std::optional<ArrivalRecord> Archive::ArrivalById(std::int64_t id) {
     row->Run();
     transaction.Commit();
     return arrival;
+}
+
+std::vector<std::string> Archive::FiscalNumbers() {
+    Transaction transaction(*db_, TransactionMode::kRead);
+    const auto rows = db_->Prepare("SELECT fn FROM registers ORDER BY fn");
+    std::vector<std::string> numbers;
+    while (rows->Step()) numbers.push_back(FromStore(rows->Text(0)));
+    transaction.Commit();
+    return numbers;
 }
 
 std::vector<std::int64_t> Archive::DocumentNumbers(std::string_view fn, const Range& di) {

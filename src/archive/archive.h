@@ -157,6 +157,10 @@ class Archive {
     // The arrival recorded under `id`; nothing for an id never given.
     std::optional<ArrivalRecord> ArrivalById(std::int64_t id);
 
+    // The fiscal numbers of the registers, in order: what Registers() gives without counting
+    // their documents, which takes a walk over all of them.
+    std::vector<std::string> FiscalNumbers();
+
     // The DIs of the register's archived documents within `di`, ascending: what a sync need not
     // fetch again.
     std::vector<std::int64_t> DocumentNumbers(std::string_view fn, const Range& di);

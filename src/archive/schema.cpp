@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/archive_error.h"
+#include "archive/item_names.h"
 #include "archive/sql_dialect.h"
 
 namespace tavrelo::archive {
@@ -59,10 +60,66 @@ std::vector<std::string> Version1(Dialect dialect) {
     };
 }
 
+void Run(Database& db, const std::vector<std::string>& statements) {
+    for (const std::string& sql : statements) db.Execute(sql);
+}
+
+// Version 2: each item name once, in item_names, and the documents with the numbers of their
+// names (item_names.h) instead of the names themselves, which took a fifth of the store and made
+// a search by a word read all of them. The names of archived documents move over, a few
+// thousand documents at a time.
+void Version2(Database& db) {
+    const std::string key(GeneratedKey(db.dialect()));
+    Run(db, {
+                "CREATE TABLE item_names (name_id " + key + ", name TEXT NOT NULL UNIQUE)",
+                "ALTER TABLE documents ADD COLUMN item_ids TEXT NOT NULL DEFAULT ''",
+            });
+    ItemNameIds ids(db);
+    const auto read = db.Prepare(
+        "SELECT register_id, di, item_names FROM documents WHERE (register_id, di) > (?, ?) "
+        "AND item_names <> '' ORDER BY register_id, di LIMIT 5000");
+    const auto write =
+        db.Prepare("UPDATE documents SET item_ids = ? WHERE register_id = ? AND di = ?");
+    struct Names {
+        std::int64_t register_id;
+        std::int64_t di;
+        std::vector<std::string> names;
+    };
+    std::int64_t register_id = -1;
+    std::int64_t di = -1;
+    for (;;) {
+        std::vector<Names> batch;
+        read->Reset();
+        read->BindInt(1, register_id);
+        read->BindInt(2, di);
+        while (read->Step()) {
+            Names& names = batch.emplace_back(Names{read->Int(0), read->Int(1), {}});
+            const std::string text = read->Text(2);
+            for (std::size_t from = 0; from <= text.size();) {
+                const std::size_t end = std::min(text.find('\n', from), text.size());
+                names.names.push_back(text.substr(from, end - from));
+                from = end + 1;
+            }
+        }
+        if (batch.empty()) break;
+        for (const Names& names : batch) {
+            write->Reset();
+            write->BindText(1, ids.Ids(names.names));
+            write->BindInt(2, names.register_id);
+            write->BindInt(3, names.di);
+            write->Run();
+        }
+        register_id = batch.back().register_id;
+        di = batch.back().di;
+    }
+    Run(db, {"ALTER TABLE documents DROP COLUMN item_names"});
+}
+
 // Migration n brings an archive of version n - 1 to version n.
-const std::vector<std::function<std::vector<std::string>(Dialect)>>& Migrations() {
-    static const std::vector<std::function<std::vector<std::string>(Dialect)>> migrations = {
-        Version1,
+const std::vector<std::function<void(Database&)>>& Migrations() {
+    static const std::vector<std::function<void(Database&)>> migrations = {
+        [](Database& db) { Run(db, Version1(db.dialect())); },
+        Version2,
     };
     return migrations;
 }
@@ -148,10 +205,7 @@ void PrepareSchema(Database& db, bool writable) {
     }
     const auto& migrations = Migrations();
     for (int next = version + 1; next <= kArchiveVersion; ++next) {
-        for (const std::string& sql :
-             migrations[static_cast<std::size_t>(next - 1)](db.dialect())) {
-            db.Execute(sql);
-        }
+        migrations[static_cast<std::size_t>(next - 1)](db);
         const auto update = db.Prepare("UPDATE tavrelo_archive SET version = ? WHERE id = 1");
         update->BindInt(1, next);
         update->Run();

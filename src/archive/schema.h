@@ -6,7 +6,7 @@ namespace tavrelo::archive {
 
 // The version of the archive's tables that this program writes. Each number above 1 has a
 // migration in schema.cpp that brings an archive of the number before it up to it.
-inline constexpr int kArchiveVersion = 1;
+inline constexpr int kArchiveVersion = 2;
 
 // Makes the store ready for the archive: recognises an archive of this version; creates one in
 // an empty store or upgrades one of an older version (only when `writable`). Throws ArchiveError

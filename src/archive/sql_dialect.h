@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "archive/database.h"
@@ -42,6 +43,20 @@ inline void LockSchema(Database& db) {
         // Any fixed key; the lock ends with the transaction.
         db.Prepare("SELECT pg_advisory_xact_lock(7231470315)")->Run();
     }
+}
+
+// A condition that holds when the numbers of `column`, a text of numbers between blanks
+// (" 3 17 5 "), include one that `numbers_query` (one column) gives; evaluated for each row with
+// the store's own functions for a list of values.
+inline std::string AnyNumberIn(Dialect dialect, std::string_view column,
+                               std::string_view numbers_query) {
+    const std::string list(column);
+    const std::string query(numbers_query);
+    return dialect == Dialect::kSqlite
+               ? "EXISTS (SELECT 1 FROM json_each('[' || replace(trim(" + list +
+                     "), ' ', ',') || ']') WHERE value IN (" + query + "))"
+               : "EXISTS (SELECT 1 FROM unnest(string_to_array(trim(" + list +
+                     "), ' ')::BIGINT[]) AS number WHERE number IN (" + query + "))";
 }
 
 }  // namespace tavrelo::archive

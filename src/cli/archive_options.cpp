@@ -1,6 +1,7 @@
 #include "cli/archive_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 
 #include "archive/archive_error.h"
 #include "archive/tape_documents.h"
@@ -50,17 +51,17 @@ std::unique_ptr<archive::Archive> OpenArchiveForCommand(const std::string& targe
 
 std::optional<std::string> ChooseRegister(archive::Archive& archive,
                                           const std::optional<std::string>& fn_utf8, int& status) {
-    const std::vector<archive::RegisterSummary> registers = archive.Registers();
+    // The registers' summaries count their documents: only a refusal lists them.
+    const std::vector<std::string> numbers = archive.FiscalNumbers();
     if (fn_utf8) {
         const std::string fn = Utf8ToCp1251(*fn_utf8);
-        for (const auto& summary : registers) {
-            if (summary.fn == fn) return fn;
-        }
-    } else if (registers.size() == 1) {
-        return registers.front().fn;
-    } else if (registers.empty()) {
+        if (std::find(numbers.begin(), numbers.end(), fn) != numbers.end()) return fn;
+    } else if (numbers.size() == 1) {
+        return numbers.front();
+    } else if (numbers.empty()) {
         return std::nullopt;
     }
+    const std::vector<archive::RegisterSummary> registers = archive.Registers();
     std::string text = fn_utf8 ? "tavrelo-cli: the archive holds no register " + *fn_utf8
                                : "tavrelo-cli: the archive holds several registers; choose one "
                                  "with --register";

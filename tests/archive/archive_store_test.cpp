@@ -12,12 +12,14 @@
 #include "archive/archive.h"
 #include "archive/archive_error.h"
 #include "archive/case_fold.h"
+#include "archive/tape_documents.h"
 #include "common/atomic_file.h"
 #include "common/cp1251.h"
 #include "platform/archive/open_archive.h"
 #include "platform/archive/tape_reader.h"
 #include "platform/pg/pg_database.h"
 #include "platform/sqlite/sqlite_database.h"
+#include "register/generator.h"
 #include "support/postgres_cluster.h"
 
 namespace tavrelo::archive {
@@ -220,6 +222,85 @@ TEST_P(ArchiveStoreTest, RemembersWhichRegisterAnsweredAtAnAddress) {
     EXPECT_EQ(archive->RegisterAt("127.0.0.1:34949"), "5555555555");
 }
 
+// Two registers whose receipts name the same articles, stored at once (two syncs of a chain's
+// shops): the names new to the archive come in other orders on either side, and neither waits
+// for the other in a circle.
+TEST_P(ArchiveStoreTest, TwoRegistersWithTheSameItemNamesAreStoredAtOnce) {
+    Open();
+    std::vector<IncomingDocument> documents[2];
+    std::string tapes[2];
+    for (int writer = 0; writer < 2; ++writer) {
+        tapes[writer] = ResponseText(GenerateDocuments(300, 40 + writer));
+        documents[writer] = ReadTapeDocuments(tapes[writer]);
+    }
+    const auto write = [&](int writer) {
+        const auto archive = OpenArchive(target_, OpenMode::kWrite, {.wait = 30s});
+        Arrival arrival{"sync", "writer " + std::to_string(writer), {}};
+        const std::span all(documents[writer]);
+        try {
+            for (std::size_t i = 0; i < all.size(); i += 5) {
+                archive->Store(arrival, all.subspan(i, std::min<std::size_t>(5, all.size() - i)));
+            }
+        } catch (const ArchiveError& error) {
+            ADD_FAILURE() << "writer " << writer << ": " << error.what();
+        }
+    };
+    std::thread a(write, 0);
+    std::thread b(write, 1);
+    a.join();
+    b.join();
+    const auto archive = Open(OpenMode::kRead);
+    EXPECT_EQ(archive->Find({}).size(), 600u);
+    // Each document found by a word of its names, on either register.
+    const std::string word = Utf8ToCp1251("банани");
+    std::size_t with_word = 0;
+    for (const auto& list : documents) {
+        for (const IncomingDocument& document : list) {
+            with_word += std::any_of(document.facts.item_names.begin(),
+                                     document.facts.item_names.end(), [&](const std::string& name) {
+                                         return FoldCase(name).find(word) != std::string::npos;
+                                     });
+        }
+    }
+    EXPECT_GT(with_word, 0u);
+    EXPECT_EQ(archive->Find({.text = word}).size(), with_word);
+}
+
+// A word found in many names (a short word in a shop of many articles) finds the same
+// documents as one found in a few: the two ways the store tests the documents agree.
+TEST_P(ArchiveStoreTest, AWordOfManyNamesFindsEveryDocumentThatHasOne) {
+    std::vector<std::string> generated = GenerateDocuments(150, 9);
+    for (std::size_t i = 0; i < generated.size(); ++i) {
+        const std::size_t item = generated[i].find("<P ");
+        if (item == std::string::npos) continue;
+        const std::size_t value = generated[i].find("NM=\"", item) + 4;
+        generated[i].replace(value, generated[i].find('"', value) - value,
+                             Utf8ToCp1251("Слово " + std::to_string(i)));
+    }
+    const std::string tape = ResponseText(generated);
+    const std::vector<IncomingDocument> documents = ReadTapeDocuments(tape);
+    StoreAll(*Open(), documents);
+    const auto archive = Open(OpenMode::kRead);
+    for (const char* utf8 : {"СЛОВО", "слово 1", "слово 14", "слово 149", "ово 7"}) {
+        const std::string word = FoldCase(Utf8ToCp1251(utf8));
+        std::vector<std::int64_t> expected;
+        for (const IncomingDocument& document : documents) {
+            const auto& names = document.facts.item_names;
+            if (std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                    return FoldCase(name).find(word) != std::string::npos;
+                })) {
+                expected.push_back(document.facts.di);
+            }
+        }
+        EXPECT_EQ(Numbers(archive->Find({.text = word})), expected) << utf8;
+        // With a condition bound before the word's.
+        const Range first_half{1, 75};
+        std::erase_if(expected, [&](std::int64_t di) { return di > first_half.last; });
+        EXPECT_EQ(Numbers(archive->Find({.di = first_half, .text = word})), expected) << utf8;
+    }
+    EXPECT_GT(archive->Find({.text = Utf8ToCp1251("СЛОВО")}).size(), 64u);
+}
+
 TEST_P(ArchiveStoreTest, RefusesAnArchiveOfANewerVersionAndLeavesIt) {
     Open();
     Raw()->Execute("UPDATE tavrelo_archive SET version = 99");
@@ -238,6 +319,112 @@ TEST_P(ArchiveStoreTest, RefusesAnArchiveOfANewerVersionAndLeavesIt) {
     const auto version = db->Prepare("SELECT version FROM tavrelo_archive");
     ASSERT_TRUE(version->Step());
     EXPECT_EQ(version->Int(0), 99);
+}
+
+// An archive as the first version wrote it (its tables, and the names of a document's items in
+// lower case, one a line) is brought to this version when it is opened for writing: every
+// document found as before, and nothing of it lost.
+TEST_P(ArchiveStoreTest, AnArchiveOfVersionOneIsUpgradedWhenOpenedForWriting) {
+    const Tape tape("tape-8-12");
+    {
+        const auto db = Raw();
+        const bool sqlite = GetParam() == Store::kSqlite;
+        const std::string key =
+            sqlite ? "INTEGER PRIMARY KEY" : "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+        const std::string blob = sqlite ? "BLOB" : "BYTEA";
+        for (const std::string& sql : std::vector<std::string>{
+                 "CREATE TABLE tavrelo_archive (id INTEGER PRIMARY KEY, application TEXT NOT "
+                 "NULL, version INTEGER NOT NULL)",
+                 std::string("INSERT INTO tavrelo_archive VALUES (1, 'Tavrelo archive', 1)"),
+                 "CREATE TABLE registers (register_id " + key +
+                     ", fn TEXT NOT NULL UNIQUE, zn TEXT NOT NULL, tn TEXT NOT NULL, name TEXT)",
+                 "CREATE TABLE arrivals (arrival_id " + key +
+                     ", how TEXT NOT NULL, source TEXT NOT NULL, started BIGINT NOT NULL)",
+                 std::string(
+                     "CREATE TABLE documents (register_id BIGINT NOT NULL REFERENCES registers "
+                     "(register_id), di BIGINT NOT NULL, kind INTEGER NOT NULL, receipt_type "
+                     "BIGINT, number BIGINT, ts BIGINT, total BIGINT, cancelled INTEGER NOT NULL, "
+                     "item_names TEXT NOT NULL, arrival_id BIGINT NOT NULL REFERENCES arrivals "
+                     "(arrival_id), PRIMARY KEY (register_id, di))"),
+                 std::string(
+                     "CREATE INDEX documents_by_register_time ON documents (register_id, ts)"),
+                 std::string("CREATE INDEX documents_by_time ON documents (ts)"),
+                 std::string("CREATE INDEX documents_by_number ON documents (kind, number)"),
+                 std::string("CREATE INDEX documents_by_total ON documents (total)"),
+                 "CREATE TABLE document_xml (register_id BIGINT NOT NULL, di BIGINT NOT NULL, "
+                 "xml " +
+                     blob +
+                     " NOT NULL, PRIMARY KEY (register_id, di), FOREIGN KEY (register_id, di) "
+                     "REFERENCES documents (register_id, di))",
+                 "CREATE TABLE conflicts (conflict_id " + key +
+                     ", register_id BIGINT NOT NULL REFERENCES registers (register_id), di BIGINT "
+                     "NOT NULL, xml " +
+                     blob +
+                     " NOT NULL, arrival_id BIGINT NOT NULL REFERENCES arrivals (arrival_id))",
+                 std::string("CREATE INDEX conflicts_by_document ON conflicts (register_id, di)"),
+                 std::string("CREATE TABLE register_addresses (address TEXT PRIMARY KEY, "
+                             "register_id BIGINT NOT NULL REFERENCES registers (register_id), "
+                             "last_seen BIGINT NOT NULL)"),
+                 std::string("INSERT INTO registers (fn, zn, tn) VALUES ('5555555555', "
+                             "'402400089', 'ПН 111111111111')"),
+                 std::string("INSERT INTO arrivals (how, source, started) VALUES ('import', "
+                             "'tape-8-12.xml', 1700000000)"),
+             }) {
+            db->Execute(sql);
+        }
+        const auto document =
+            db->Prepare("INSERT INTO documents VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, 1)");
+        const auto xml = db->Prepare("INSERT INTO document_xml VALUES (1, ?, ?)");
+        for (const IncomingDocument& incoming : tape.documents) {
+            const DocumentFacts& facts = incoming.facts;
+            std::string names;
+            for (const std::string& name : facts.item_names) {
+                names += (names.empty() ? "" : "\n") + Cp1251ToUtf8(FoldCase(name));
+            }
+            document->Reset();
+            document->BindInt(1, facts.di);
+            document->BindInt(2, static_cast<std::int64_t>(facts.kind));
+            document->Bind(3, facts.receipt_type);
+            document->Bind(4, facts.number);
+            document->Bind(5, facts.timestamp);
+            document->Bind(6, facts.total);
+            document->BindInt(7, facts.cancelled ? 1 : 0);
+            document->BindText(8, names);
+            document->Run();
+            xml->Reset();
+            xml->BindInt(1, facts.di);
+            xml->BindBlob(2, incoming.xml);
+            xml->Run();
+        }
+    }
+    try {
+        Open(OpenMode::kRead);
+        ADD_FAILURE() << "a reader upgraded the archive";
+    } catch (const ArchiveError& error) {
+        EXPECT_NE(std::string(error.what()).find("must be upgraded, which needs write access"),
+                  std::string::npos)
+            << error.what();
+    }
+
+    const auto archive = Open();
+    const auto milk = [] { return DocumentQuery{.text = Utf8ToCp1251("МОЛОКО")}; };
+    EXPECT_EQ(Numbers(archive->Find(milk())), std::vector<std::int64_t>{8});
+    EXPECT_EQ(Numbers(archive->Find({.text = Utf8ToCp1251("нет такого")})),
+              std::vector<std::int64_t>{});
+    const std::vector<ArchivedText> texts = archive->Texts({.fn = "5555555555"});
+    ASSERT_EQ(texts.size(), tape.documents.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].xml, tape.documents[i].xml);
+    }
+    // The new version's documents beside the upgraded ones.
+    StoreAll(*archive, Tape("tape-20-29").documents);
+    EXPECT_EQ(Numbers(archive->Find(milk())), (std::vector<std::int64_t>{8, 20, 23}));
+
+    const auto db = Raw();
+    const auto version = db->Prepare("SELECT version FROM tavrelo_archive");
+    ASSERT_TRUE(version->Step());
+    EXPECT_EQ(version->Int(0), 2);
+    EXPECT_THROW(db->Prepare("SELECT item_names FROM documents")->Run(), ArchiveError);
 }
 
 TEST_P(ArchiveStoreTest, RefusesADatabaseOfAnotherProgramAndLeavesIt) {

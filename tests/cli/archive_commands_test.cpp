@@ -259,7 +259,7 @@ TEST_P(ArchiveCommands, ATapeThatIsRefusedLeavesNothing) {
 
 TEST_P(ArchiveCommands, AnArchiveOfANewerVersionOrOfAnotherProgramIsRefusedAndLeft) {
     ASSERT_EQ(Import({Tape("tape-8-12")}).status, kExitOk);
-    Raw()->Execute("UPDATE tavrelo_archive SET version = 2");
+    Raw()->Execute("UPDATE tavrelo_archive SET version = 3");
     const std::vector<std::vector<std::string>> commands = {
         {"import", Tape("tape-20-29"), "--archive", target_},
         {"render", "--archive", target_, "--numbers", "8", "12"},
@@ -268,20 +268,20 @@ TEST_P(ArchiveCommands, AnArchiveOfANewerVersionOrOfAnotherProgramIsRefusedAndLe
     for (const auto& command : commands) {
         const CliOutcome run = Run(command);
         EXPECT_EQ(run.status, kExitArchive) << command[0];
-        EXPECT_NE(run.err.find("was made by a newer Tavrelo (archive version 2; this program knows "
-                               "versions up to 1)"),
+        EXPECT_NE(run.err.find("was made by a newer Tavrelo (archive version 3; this program knows "
+                               "versions up to 2)"),
                   std::string::npos)
             << run.err;
         EXPECT_EQ(run.out, "");
     }
-    Raw()->Execute("UPDATE tavrelo_archive SET version = 1");
+    Raw()->Execute("UPDATE tavrelo_archive SET version = 2");
     EXPECT_EQ(Documents(), 5);
 
     Raw()->Execute("DROP TABLE tavrelo_archive");
     const CliOutcome run = Import({Tape("tape-20-29")});
     EXPECT_EQ(run.status, kExitArchive);
     EXPECT_NE(run.err.find("is not a Tavrelo archive: it holds other tables (arrivals, conflicts, "
-                           "document_xml, documents, register_addresses, ...)"),
+                           "document_xml, documents, item_names, ...)"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(Documents(), 5);

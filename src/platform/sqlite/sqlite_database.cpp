@@ -252,6 +252,11 @@ std::unique_ptr<Database> OpenSqliteDatabase(const std::string& path,
     // triggers, nor its schema be changed behind SQLite's back.
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // Pages of 8 KiB for a file made now (an existing file keeps its own, and nothing is written
+    // here): the XML of a document takes about 1 KiB, and a page of 4 KiB leaves a tenth of each
+    // page empty below the next document; larger pages would make each small commit of a sync
+    // write more. Any failure shows at the file's first real use.
+    if (options.create) sqlite3_exec(db, "PRAGMA page_size = 8192", nullptr, nullptr, nullptr);
     return database;
 }
 
