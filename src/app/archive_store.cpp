@@ -16,7 +16,7 @@ std::string ArchiveFailureReason(const std::exception& error) {
     return Utf8ToCp1251(error.what());
 }
 
-std::vector<std::string> ImportSummaryLines(const archive::ImportSummary& summary) {
+std::vector<std::string> SummaryLines(const archive::StoreSummary& summary) {
     std::vector<std::string> lines;
     for (const auto& [fn, counts] : summary) {
         lines.push_back(Cp("ФН ") + fn + Cp(": новых ") + IntToText(counts.added) +
@@ -35,7 +35,7 @@ std::optional<std::string> StoreRetrieval(const std::string& target,
         const std::unique_ptr<archive::Archive> archive =
             archive::OpenArchive(target, archive::OpenMode::kWrite, options);
         archive::Arrival arrival{"request", source, {}};
-        archive::ImportSummary summary;
+        archive::StoreSummary summary;
         archive::StoreDocuments(*archive, arrival, documents, summary);
         // The register that answered at this address, for the sync of the archive window,
         // which then goes on from its last document without first asking for one to learn it.

@@ -24,7 +24,7 @@ std::string ArchiveStoreFailureMessage(std::string_view reason);
 std::string ArchiveFailureReason(const std::exception& error);
 
 // One line per register of an import: "ФН 5555555555: новых 5, уже в архиве 0, конфликтов 0".
-std::vector<std::string> ImportSummaryLines(const archive::ImportSummary& summary);
+std::vector<std::string> SummaryLines(const archive::StoreSummary& summary);
 
 // Stores the documents of the complete retrieval `xml` from the register at `source` (its
 // address) in the archive at `target`, under the archive's rules: nothing twice, a document

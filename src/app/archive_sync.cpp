@@ -55,11 +55,7 @@ std::string Summary(const sync::SyncResult& result) {
             text = ArchiveStoreFailureMessage(Utf8ToCp1251(result.reason));
             break;
     }
-    archive::ImportSummary counts;
-    for (const auto& [fn, synced] : result.counts) {
-        counts[fn] = {synced.added, synced.archived, synced.conflicts};
-    }
-    for (const std::string& line : ImportSummaryLines(counts)) text += "\n" + line;
+    for (const std::string& line : SummaryLines(result.counts)) text += "\n" + line;
     if (result.previous_fn) {
         text += Cp("\nПо этому адресу раньше отвечала касса ФН ") + *result.previous_fn +
                 Cp(": документы касс хранятся раздельно.");

@@ -16,10 +16,10 @@
 #include "app/window_geometry.h"
 #include "archive/archive_error.h"
 #include "archive/archive_target.h"
+#include "archive/document_listing.h"
 #include "archive/quick_search.h"
 #include "archive/tape_documents.h"
 #include "common/atomic_file.h"
-#include "common/decimal_text.h"
 #include "common/errors.h"
 #include "common/numbers.h"
 #include "model/vocabulary.h"
@@ -50,7 +50,7 @@ std::string MaskedText(const QLineEdit& edit) {
 
 // dd.mm.yyyy hh:mm of a timestamp.
 std::string MinuteText(std::int64_t stamp) {
-    const std::string text = archive::StampText(stamp);
+    const std::string text = archive::ListedTime(stamp);
     return text.size() == 19 ? text.substr(0, 16) : text;
 }
 
@@ -142,13 +142,13 @@ class ArchiveWindow::FoundModel : public QAbstractTableModel {
         if (role != Qt::DisplayRole) return {};
         switch (index.column()) {
             case 0:
-                return ToQString(archive::StampText(d.timestamp));
+                return ToQString(archive::ListedTime(d.timestamp));
             case 1:
-                return ToQString(archive::KindText(d));
+                return ToQString(archive::ListedKind(d));
             case 2:
-                return d.number ? QString::number(*d.number) : QStringLiteral("-");
+                return ToQString(archive::ListedNumber(d));
             default:
-                return d.total ? ToQString(HundredthsText(*d.total)) : QStringLiteral("-");
+                return ToQString(archive::ListedTotal(d));
         }
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -683,7 +683,7 @@ void ArchiveWindow::ImportFiles() {
         ui_.ShowMessage(ArchiveStoreFailureMessage(ArchiveFailureReason(error)));
         return;
     }
-    archive::ImportSummary summary;
+    archive::StoreSummary summary;
     std::vector<std::string> refused;
     std::optional<std::string> failure;
     for (const std::filesystem::path& path : paths) {
@@ -711,7 +711,7 @@ void ArchiveWindow::ImportFiles() {
     archive.reset();
     std::string text = failure ? *failure + "\n" : std::string();
     text += Cp("Импорт файлов в архив:");
-    for (const std::string& line : ImportSummaryLines(summary)) text += "\n" + line;
+    for (const std::string& line : SummaryLines(summary)) text += "\n" + line;
     if (summary.empty()) text += Cp("\nдокументы не добавлены");
     if (!refused.empty()) {
         text += Cp("\nНе импортированы:");

@@ -24,6 +24,36 @@ enum class StoreOutcome {
                        // aside (once for each distinct version), the archived one stays as it was
 };
 
+// What became of documents stored together, for one register.
+struct StoreCounts {
+    std::int64_t added = 0;      // new in the archive
+    std::int64_t archived = 0;   // there already with the same bytes
+    std::int64_t conflicts = 0;  // another version was archived: this one is kept aside
+
+    void Add(StoreOutcome outcome) {
+        switch (outcome) {
+            case StoreOutcome::kNew:
+                ++added;
+                break;
+            case StoreOutcome::kAlreadyArchived:
+                ++archived;
+                break;
+            case StoreOutcome::kConflict:
+                ++conflicts;
+                break;
+        }
+    }
+    StoreCounts& operator+=(const StoreCounts& other) {
+        added += other.added;
+        archived += other.archived;
+        conflicts += other.conflicts;
+        return *this;
+    }
+};
+
+// The counts by register, by fiscal number (Windows-1251).
+using StoreSummary = std::map<std::string, StoreCounts>;
+
 // A document on its way into the archive: its bytes exactly as received (DAT through MAC,
 // Windows-1251) and what was read from them.
 struct IncomingDocument {

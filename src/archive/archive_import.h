@@ -11,16 +11,6 @@
 
 namespace tavrelo::archive {
 
-// What one import brought to one register.
-struct ImportCounts {
-    std::int64_t added = 0;
-    std::int64_t archived = 0;  // already there with the same bytes
-    std::int64_t conflicts = 0;
-};
-
-// The counts by register, by fiscal number (Windows-1251).
-using ImportSummary = std::map<std::string, ImportCounts>;
-
 // Documents stored per transaction: an import that is killed or cut loses at most these, and a
 // second import of the same documents stores them then.
 inline constexpr std::size_t kImportBatch = 256;
@@ -31,7 +21,7 @@ inline constexpr std::size_t kImportBatch = 256;
 // aside as a conflict. Throws ArchiveError; the batches committed before stay, and `summary`
 // counts them.
 void StoreDocuments(Archive& archive, Arrival& arrival, std::span<const IncomingDocument> documents,
-                    ImportSummary& summary,
+                    StoreSummary& summary,
                     const std::function<void(const DocumentFacts&)>& conflict = nullptr);
 
 }  // namespace tavrelo::archive

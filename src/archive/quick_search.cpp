@@ -68,30 +68,4 @@ std::vector<ArchivedDocument> QuickSearch(Archive& archive, std::string_view tex
     return found;
 }
 
-std::string KindText(const ArchivedDocument& document) {
-    std::string kind;
-    if (document.kind == DocumentKind::kZReport) {
-        kind = "Z-отчет";
-    } else if (document.receipt_type == 0) {
-        kind = "Чек";
-    } else if (document.receipt_type == 1) {
-        kind = "Чек возврата";
-    } else if (document.receipt_type == 2) {
-        kind = "Внес./Изъят.";
-    } else {
-        kind = "Чек (тип " +
-               (document.receipt_type ? std::to_string(*document.receipt_type) : "?") + ")";
-    }
-    if (document.cancelled) kind += " (аннулирован)";
-    return Utf8ToCp1251(kind);
-}
-
-std::string StampText(const std::optional<std::int64_t>& timestamp) {
-    if (!timestamp) return "-";
-    const std::string digits = std::to_string(*timestamp);
-    if (digits.size() != 14) return digits;
-    return digits.substr(6, 2) + "." + digits.substr(4, 2) + "." + digits.substr(0, 4) + " " +
-           digits.substr(8, 2) + ":" + digits.substr(10, 2) + ":" + digits.substr(12, 2);
-}
-
 }  // namespace tavrelo::archive

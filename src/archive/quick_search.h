@@ -23,10 +23,4 @@ std::vector<DocumentQuery> QuickSearchQueries(std::string_view text,
 std::vector<ArchivedDocument> QuickSearch(Archive& archive, std::string_view text,
                                           const std::optional<std::string>& fn);
 
-// How a list of found documents names them (Windows-1251), as `search` does: the kind by the
-// request window's document types ("Чек", "Чек возврата", "Внес./Изъят.", "Z-отчет"), with
-// " (аннулирован)" for a cancelled receipt; the time as dd.mm.yyyy hh:mm:ss, "-" without one.
-std::string KindText(const ArchivedDocument& document);
-std::string StampText(const std::optional<std::int64_t>& timestamp);
-
 }  // namespace tavrelo::archive

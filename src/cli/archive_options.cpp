@@ -95,10 +95,10 @@ int RenderArchivedDocuments(const std::vector<std::string>& documents,
     return RenderResponse(archive::ResponseText(documents), output);
 }
 
-std::string ArchiveSummaryLine(const std::string& fn, std::int64_t added, std::int64_t archived,
-                               std::int64_t conflicts) {
-    return Cp1251ToUtf8(fn) + ": " + std::to_string(added) + " new, " + std::to_string(archived) +
-           " already archived, " + std::to_string(conflicts) + " conflicts\n";
+std::string ArchiveSummaryLine(const std::string& fn, const archive::StoreCounts& counts) {
+    return Cp1251ToUtf8(fn) + ": " + std::to_string(counts.added) + " new, " +
+           std::to_string(counts.archived) + " already archived, " +
+           std::to_string(counts.conflicts) + " conflicts\n";
 }
 
 }  // namespace tavrelo::cli

@@ -72,7 +72,6 @@ int RenderArchivedDocuments(const std::vector<std::string>& documents, const Out
 
 // The summary line of one register's documents after an import or a sync (fn in Windows-1251):
 // "5555555555: 15 new, 0 already archived, 0 conflicts" and a line break.
-std::string ArchiveSummaryLine(const std::string& fn, std::int64_t added, std::int64_t archived,
-                               std::int64_t conflicts);
+std::string ArchiveSummaryLine(const std::string& fn, const archive::StoreCounts& counts);
 
 }  // namespace tavrelo::cli

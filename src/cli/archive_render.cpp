@@ -15,15 +15,6 @@
 namespace tavrelo::cli {
 namespace {
 
-std::string CheckInteger(const std::string& text) {
-    try {
-        ParseInt(text);
-    } catch (const ConversionError&) {
-        return "\"" + text + "\" is not a decimal integer";
-    }
-    return {};
-}
-
 void Message(const std::string& cp1251) {
     std::fputs(("tavrelo-cli: " + Cp1251ToUtf8(cp1251) + "\n").c_str(), stderr);
     std::fflush(stderr);
@@ -45,13 +36,9 @@ void AddArchiveSelectionOptions(CLI::App& command, ArchiveRenderOptions& options
     CLI::Option* dates = command.get_option("--dates");
     dates->needs(archive);
     if (!numbers) return;
-    command
-        .add_option("--numbers", options.numbers,
-                    "With --archive: first and last document number (Z-report number with "
-                    "--type z)")
-        ->expected(2)
-        ->type_name("FIRST LAST")
-        ->check(CLI::Validator(CheckInteger, "INTEGER"))
+    AddNumberRangeOption(command, options.numbers,
+                         "With --archive: first and last document number (Z-report number with "
+                         "--type z)")
         ->needs(archive)
         ->excludes(dates);
 }

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "common/errors.h"
+#include "common/numbers.h"
 #include "retrieval/date_values.h"
 
 namespace tavrelo::cli {
@@ -25,7 +26,24 @@ std::string CheckDateTime(const std::string& text) {
     return {};
 }
 
+std::string CheckInteger(const std::string& text) {
+    try {
+        ParseInt(text);
+    } catch (const ConversionError&) {
+        return "\"" + text + "\" is not a decimal integer";
+    }
+    return {};
+}
+
 }  // namespace
+
+CLI::Option* AddNumberRangeOption(CLI::App& command, std::vector<std::string>& numbers,
+                                  const std::string& description) {
+    return command.add_option("--numbers", numbers, description)
+        ->expected(2)
+        ->type_name("FIRST LAST")
+        ->check(CLI::Validator(CheckInteger, "INTEGER"));
+}
 
 void AddDateRangeOption(CLI::App& command, const std::string& name, std::vector<std::string>& dates,
                         const std::string& description) {

@@ -5,11 +5,16 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace tavrelo::cli {
 
-// The periods of the command line, as the request window's date and time edits take them.
+// The ranges of the command line, as the request window's number, date and time edits take them.
+
+// Declares --numbers FIRST LAST, two decimal integers.
+CLI::Option* AddNumberRangeOption(CLI::App& command, std::vector<std::string>& numbers,
+                                  const std::string& description);
 
 // Declares an option taking two "dd.mm.yy hh:mm" texts.
 void AddDateRangeOption(CLI::App& command, const std::string& name, std::vector<std::string>& dates,

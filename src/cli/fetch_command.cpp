@@ -7,20 +7,10 @@
 #include "cli/exit_status.h"
 #include "common/cp1251.h"
 #include "common/errors.h"
-#include "common/numbers.h"
 #include "retrieval/retrieval.h"
 
 namespace tavrelo::cli {
 namespace {
-
-std::string CheckInteger(const std::string& text) {
-    try {
-        ParseInt(text);
-    } catch (const ConversionError&) {
-        return "\"" + text + "\" is not a decimal integer";
-    }
-    return {};
-}
 
 // The retrieval's share of --timings, on the line before the rendering's.
 void PrintRetrievalTimings(std::chrono::steady_clock::duration connect,
@@ -40,10 +30,7 @@ std::string FetchCommand::Description() const {
 
 void FetchCommand::AddCommandOptions(CLI::App& command) {
     CLI::Option* numbers =
-        command.add_option("--numbers", numbers_, "First and last document number")
-            ->expected(2)
-            ->type_name("FIRST LAST")
-            ->check(CLI::Validator(CheckInteger, "INTEGER"));
+        AddNumberRangeOption(command, numbers_, "First and last document number");
     AddDateRangeOption(command, "--dates", dates_,
                        "Start and end of the period; the register gives the numbers");
     numbers->excludes(command.get_option("--dates"));

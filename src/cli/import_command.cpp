@@ -1,14 +1,11 @@
 #include "cli/import_command.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <cstdint>
 #include <filesystem>
-#include <map>
-#include <span>
 #include <system_error>
 
 #include "archive/archive_error.h"
+#include "archive/archive_import.h"
 #include "archive/tape_documents.h"
 #include "cli/archive_options.h"
 #include "cli/exit_status.h"
@@ -21,22 +18,10 @@
 namespace tavrelo::cli {
 namespace {
 
-// Documents stored per transaction: a killed import loses at most these, and a second import of
-// the same file stores them then.
-constexpr std::size_t kBatch = 256;
-
-struct Counts {
-    std::int64_t added = 0;
-    std::int64_t archived = 0;
-    std::int64_t conflicts = 0;
-};
-
 // The summary: one line per register, by fiscal number.
-void PrintSummary(const std::map<std::string, Counts>& registers) {
+void PrintSummary(const archive::StoreSummary& registers) {
     std::string text;
-    for (const auto& [fn, counts] : registers) {
-        text += ArchiveSummaryLine(fn, counts.added, counts.archived, counts.conflicts);
-    }
+    for (const auto& [fn, counts] : registers) text += ArchiveSummaryLine(fn, counts);
     if (registers.empty()) text = "no documents imported\n";
     Print(stdout, text);
 }
@@ -83,42 +68,24 @@ int ImportCommand::Execute() {
     int status = kExitOk;
     const auto archive = OpenArchive(archive::OpenMode::kWrite, status);
     if (!archive) return status;
-    std::map<std::string, Counts> registers;
+    archive::StoreSummary registers;
     for (const std::string& path : files_) {
         std::string xml;
         const std::vector<archive::IncomingDocument> documents = ReadDocuments(path, xml, status);
         std::error_code ignored;
         archive::Arrival arrival{"import", std::filesystem::absolute(path, ignored).string(), {}};
-        const std::span<const archive::IncomingDocument> all(documents);
-        for (std::size_t from = 0; from < all.size(); from += kBatch) {
-            const auto batch = all.subspan(from, std::min(kBatch, all.size() - from));
-            std::vector<archive::StoreOutcome> outcomes;
-            try {
-                outcomes = archive->Store(arrival, batch);
-            } catch (const archive::ArchiveError& error) {
-                PrintSummary(registers);
-                return ReportArchiveFailure(error.what());
-            }
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                const archive::DocumentFacts& facts = batch[i].facts;
-                Counts& counts = registers[facts.fn];
-                switch (outcomes[i]) {
-                    case archive::StoreOutcome::kNew:
-                        ++counts.added;
-                        break;
-                    case archive::StoreOutcome::kAlreadyArchived:
-                        ++counts.archived;
-                        break;
-                    case archive::StoreOutcome::kConflict:
-                        ++counts.conflicts;
-                        Print(stderr, "tavrelo-cli: " + path + ": register " +
-                                          Cp1251ToUtf8(facts.fn) + ", document " +
-                                          std::to_string(facts.di) +
-                                          ": differs from the archived document; kept aside as a "
-                                          "conflict, the archived one is unchanged\n");
-                        break;
-                }
-            }
+        try {
+            archive::StoreDocuments(
+                *archive, arrival, documents, registers, [&](const archive::DocumentFacts& facts) {
+                    Print(stderr, "tavrelo-cli: " + path + ": register " + Cp1251ToUtf8(facts.fn) +
+                                      ", document " + std::to_string(facts.di) +
+                                      ": differs from the archived document; "
+                                      "kept aside as a conflict, the archived "
+                                      "one is unchanged\n");
+                });
+        } catch (const archive::ArchiveError& error) {
+            PrintSummary(registers);
+            return ReportArchiveFailure(error.what());
         }
     }
     PrintSummary(registers);

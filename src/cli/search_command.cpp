@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "archive/archive_error.h"
+#include "archive/document_listing.h"
 #include "cli/archive_options.h"
 #include "cli/date_options.h"
 #include "cli/exit_status.h"
@@ -16,56 +17,8 @@
 namespace tavrelo::cli {
 namespace {
 
-// "128.50", "128.5", "128" or "-3.20" as hundredths; nothing for any other text.
-std::optional<std::int64_t> AmountHundredths(const std::string& text) {
-    std::size_t at = text.starts_with('-') ? 1 : 0;
-    const std::size_t dot = text.find('.');
-    const std::size_t whole_end = dot == std::string::npos ? text.size() : dot;
-    const std::size_t fraction = dot == std::string::npos ? 0 : text.size() - dot - 1;
-    if (whole_end == at || whole_end - at > 15 || fraction > 2 ||
-        (dot != std::string::npos && fraction == 0)) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (; at < text.size(); ++at) {
-        if (at == dot) continue;
-        if (text[at] < '0' || text[at] > '9') return std::nullopt;
-        value = value * 10 + (text[at] - '0');
-    }
-    for (std::size_t i = fraction; i < 2; ++i) value *= 10;
-    return text.starts_with('-') ? -value : value;
-}
-
 std::string CheckAmount(const std::string& text) {
     return AmountHundredths(text) ? std::string() : "\"" + text + "\" is not an amount like 128.50";
-}
-
-// dd.mm.yyyy hh:mm:ss, or "-" without a timestamp.
-std::string TimeText(const std::optional<std::int64_t>& stamp) {
-    if (!stamp) return "-";
-    const std::string digits = std::to_string(*stamp);
-    if (digits.size() != 14) return digits;
-    return digits.substr(6, 2) + "." + digits.substr(4, 2) + "." + digits.substr(0, 4) + " " +
-           digits.substr(8, 2) + ":" + digits.substr(10, 2) + ":" + digits.substr(12, 2);
-}
-
-// The kind as the request window names the document types.
-std::string KindText(const archive::ArchivedDocument& document) {
-    std::string kind;
-    if (document.kind == archive::DocumentKind::kZReport) {
-        kind = "Z-отчет";
-    } else if (document.receipt_type == 0) {
-        kind = "Чек";
-    } else if (document.receipt_type == 1) {
-        kind = "Чек возврата";
-    } else if (document.receipt_type == 2) {
-        kind = "Внес./Изъят.";
-    } else {
-        kind = "Чек (тип " +
-               (document.receipt_type ? std::to_string(*document.receipt_type) : "?") + ")";
-    }
-    if (document.cancelled) kind += " (аннулирован)";
-    return kind;
 }
 
 std::size_t Width(const std::string& utf8) {
@@ -80,9 +33,9 @@ std::string TextTable(const std::vector<archive::ArchivedDocument>& found) {
         {"ФН", "Документ", "Время", "Вид", "Номер", "Сумма"}};
     for (const auto& document : found) {
         rows.push_back({Cp1251ToUtf8(document.fn), std::to_string(document.di),
-                        TimeText(document.timestamp), KindText(document),
-                        document.number ? std::to_string(*document.number) : "-",
-                        document.total ? HundredthsText(*document.total) : "-"});
+                        archive::ListedTime(document.timestamp),
+                        Cp1251ToUtf8(archive::ListedKind(document)),
+                        archive::ListedNumber(document), archive::ListedTotal(document)});
     }
     constexpr bool kRight[] = {false, true, false, false, true, true};
     std::vector<std::size_t> widths(rows.front().size(), 0);

@@ -90,7 +90,7 @@ std::string Summary(const sync::SyncResult& result, const std::string& address,
                     const std::string& prefix) {
     std::string text;
     for (const auto& [fn, counts] : result.counts) {
-        text += prefix + ArchiveSummaryLine(fn, counts.added, counts.archived, counts.conflicts);
+        text += prefix + ArchiveSummaryLine(fn, counts);
     }
     if (result.counts.empty()) text += prefix + "no documents synced\n";
     if (result.previous_fn) {

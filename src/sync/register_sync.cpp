@@ -71,25 +71,16 @@ struct Plan {
 
 // The documents stored, per register, and the conflicts among them.
 struct Tally {
-    std::map<std::string, SyncCounts> counts;
+    archive::StoreSummary counts;
     std::vector<DocumentKey> conflicts;
 
     void Count(const std::vector<archive::IncomingDocument>& documents,
                const std::vector<archive::StoreOutcome>& outcomes) {
         for (std::size_t i = 0; i < documents.size(); ++i) {
             const archive::DocumentFacts& facts = documents[i].facts;
-            SyncCounts& of_register = counts[facts.fn];
-            switch (outcomes[i]) {
-                case archive::StoreOutcome::kNew:
-                    ++of_register.added;
-                    break;
-                case archive::StoreOutcome::kAlreadyArchived:
-                    ++of_register.archived;
-                    break;
-                case archive::StoreOutcome::kConflict:
-                    ++of_register.conflicts;
-                    conflicts.push_back({facts.fn, facts.di});
-                    break;
+            counts[facts.fn].Add(outcomes[i]);
+            if (outcomes[i] == archive::StoreOutcome::kConflict) {
+                conflicts.push_back({facts.fn, facts.di});
             }
         }
     }
@@ -465,12 +456,7 @@ class RegisterSync {
     void Merge() {
         Tally& kept = keeper_.tally();
         result_.counts = std::move(first_.counts);
-        for (const auto& [fn, counts] : kept.counts) {
-            SyncCounts& sum = result_.counts[fn];
-            sum.added += counts.added;
-            sum.archived += counts.archived;
-            sum.conflicts += counts.conflicts;
-        }
+        for (const auto& [fn, counts] : kept.counts) result_.counts[fn] += counts;
         result_.conflicts = std::move(first_.conflicts);
         result_.conflicts.insert(result_.conflicts.end(), kept.conflicts.begin(),
                                  kept.conflicts.end());

@@ -53,13 +53,6 @@ struct SyncOptions {
     BatchFactsReader read_together;
 };
 
-// What became of the documents of one register.
-struct SyncCounts {
-    std::int64_t added = 0;      // new in the archive
-    std::int64_t archived = 0;   // there already with the same bytes
-    std::int64_t conflicts = 0;  // another version was archived: this one is kept aside
-};
-
 enum class SyncEnd {
     kComplete,
     // The second failed exchange (RegisterErrorMessage() has been shown), or a lost connection
@@ -90,7 +83,7 @@ struct SyncResult {
     std::string fn;
     // Per register (a tape that holds documents of several registers keeps each apart). The
     // register synced is always listed once `fn` is known, also with nothing new.
-    std::map<std::string, SyncCounts> counts;
+    archive::StoreSummary counts;
     // The documents kept aside as conflicts, in the order they came.
     std::vector<DocumentKey> conflicts;
     // Set when another register answered at this address than before: the register remembered

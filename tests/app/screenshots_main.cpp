@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         const auto archive =
             tavrelo::archive::OpenArchive(main.ArchiveTarget(), tavrelo::archive::OpenMode::kWrite);
         tavrelo::archive::Arrival arrival{"import", "tape-20-29.xml", {}};
-        tavrelo::archive::ImportSummary summary;
+        tavrelo::archive::StoreSummary summary;
         tavrelo::archive::ImportResponse(*archive, arrival, tavrelo::ReadFile("tape-20-29.xml"),
                                          summary);
     }

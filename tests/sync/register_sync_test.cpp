@@ -180,7 +180,7 @@ class RegisterSyncTest : public ::testing::TestWithParam<Store> {
 void ExpectCounts(const SyncResult& result, const std::string& fn, std::int64_t added,
                   std::int64_t archived, std::int64_t conflicts) {
     ASSERT_TRUE(result.counts.contains(fn));
-    const SyncCounts& counts = result.counts.at(fn);
+    const archive::StoreCounts& counts = result.counts.at(fn);
     EXPECT_EQ(counts.added, added);
     EXPECT_EQ(counts.archived, archived);
     EXPECT_EQ(counts.conflicts, conflicts);

@@ -7,7 +7,7 @@
 namespace tavrelo::archive {
 
 void ImportResponse(Archive& archive, Arrival& arrival, std::string_view response,
-                    ImportSummary& summary,
+                    StoreSummary& summary,
                     const std::function<void(const DocumentFacts&)>& conflict) {
     const std::vector<IncomingDocument> documents = ReadTapeDocuments(response);
     StoreDocuments(archive, arrival, documents, summary, conflict);

@@ -13,7 +13,7 @@ namespace tavrelo::archive {
 // response it refuses throws ParseError, ConversionError or TapeShapeError and stores nothing),
 // then stored by StoreDocuments (ArchiveError, with the batches before kept and counted).
 void ImportResponse(Archive& archive, Arrival& arrival, std::string_view response,
-                    ImportSummary& summary,
+                    StoreSummary& summary,
                     const std::function<void(const DocumentFacts&)>& conflict = nullptr);
 
 }  // namespace tavrelo::archive
