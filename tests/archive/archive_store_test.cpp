@@ -20,6 +20,7 @@
 #include "platform/pg/pg_database.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "register/generator.h"
+#include "support/archive_stores.h"
 #include "support/postgres_cluster.h"
 
 namespace tavrelo::archive {
@@ -30,7 +31,7 @@ using namespace std::chrono_literals;
 
 const fs::path kData = TAVRELO_DATA_DIR;
 
-enum class Store { kSqlite, kPostgres };
+using Store = testing::ArchiveStore;
 
 struct Tape {
     std::string bytes;
@@ -50,21 +51,11 @@ std::vector<std::int64_t> Numbers(const std::vector<ArchivedDocument>& found) {
 class ArchiveStoreTest : public ::testing::TestWithParam<Store> {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder_ = fs::temp_directory_path() /
-                  ("tavrelo_archive_" + std::to_string(::getpid()) + "_" + name);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        if (GetParam() == Store::kSqlite) {
-            target_ = (folder_ / "archive.sqlite").string();
-        } else {
-            try {
-                target_ = testing::SharedPostgresCluster().NewArchiveUri();
-            } catch (const std::exception& error) {
-                FAIL() << error.what();
-            }
+        folder_ = testing::FreshTestFolder("tavrelo_archive");
+        try {
+            target_ = testing::NewArchiveTarget(GetParam(), folder_);
+        } catch (const std::exception& error) {
+            FAIL() << error.what();
         }
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -522,9 +513,7 @@ TEST_P(ArchiveStoreTest, TwoWritersAtOnceKeepEveryDocumentOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, ArchiveStoreTest,
                          ::testing::Values(Store::kSqlite, Store::kPostgres),
-                         [](const ::testing::TestParamInfo<Store>& param) {
-                             return param.param == Store::kSqlite ? "SQLite" : "PostgreSQL";
-                         });
+                         testing::ArchiveStoreName);
 
 // A file that is no SQLite database, or a damaged one, is refused and left as it was.
 TEST(SqliteArchive, RefusesAFileThatIsNoArchiveAndNeverWritesIt) {

@@ -24,6 +24,7 @@
 #include "platform/pg/pg_database.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "register/generator.h"
+#include "support/archive_stores.h"
 #include "support/postgres_cluster.h"
 
 namespace tavrelo::cli {
@@ -54,26 +55,16 @@ std::vector<std::string> ListedDocuments(const std::string& list) {
     return di;
 }
 
-enum class Store { kSqlite, kPostgres };
+using Store = testing::ArchiveStore;
 
 class ArchiveCommands : public ::testing::TestWithParam<Store> {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder_ = fs::temp_directory_path() /
-                  ("tavrelo_cli_archive_" + std::to_string(::getpid()) + "_" + name);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        if (GetParam() == Store::kSqlite) {
-            target_ = (folder_ / "archive.sqlite").string();
-        } else {
-            try {
-                target_ = testing::SharedPostgresCluster().NewArchiveUri();
-            } catch (const std::exception& error) {
-                FAIL() << error.what();
-            }
+        folder_ = testing::FreshTestFolder("tavrelo_cli_archive");
+        try {
+            target_ = testing::NewArchiveTarget(GetParam(), folder_);
+        } catch (const std::exception& error) {
+            FAIL() << error.what();
         }
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -668,9 +659,7 @@ TEST_P(ArchiveCommands, ExportAndAuditReadALockedArchiveAndRefuseAMissingOrNewer
 
 INSTANTIATE_TEST_SUITE_P(Stores, ArchiveCommands,
                          ::testing::Values(Store::kSqlite, Store::kPostgres),
-                         [](const ::testing::TestParamInfo<Store>& param) {
-                             return param.param == Store::kSqlite ? "SQLite" : "PostgreSQL";
-                         });
+                         testing::ArchiveStoreName);
 
 }  // namespace
 }  // namespace tavrelo::cli
