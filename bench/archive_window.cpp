@@ -31,43 +31,6 @@ using tavrelo::bench::PaintCounter;
 using tavrelo::bench::Seconds;
 using tavrelo::bench::WaitForPaint;
 
-namespace {
-
-// The window's services without a dialog: a message goes to standard error (and fails the run),
-// nothing is asked.
-class QuietUi final : public tavrelo::UiServices {
-  public:
-    void ShowMessage(std::string_view text) override {
-        std::fprintf(stderr, "tavrelo-bench-archive-window: %s\n",
-                     tavrelo::Cp1251ToUtf8(text).c_str());
-        ++messages;
-    }
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-    void Block(std::chrono::milliseconds) override {}
-    std::optional<std::filesystem::path> ChooseSaveFile(std::string_view, std::string_view,
-                                                        std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> ChooseOpenFile(std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> AskText(std::string_view, std::string_view, std::string_view,
-                                       std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<ChoiceAndText> AskChoiceAndText(std::string_view, std::string_view,
-                                                  const std::vector<std::string>&,
-                                                  std::string_view) override {
-        return std::nullopt;
-    }
-    bool Print(const std::function<void(QPrinter&)>&) override { return false; }
-    void PrintPreview(const std::function<void(QPrinter&)>&) override {}
-
-    int messages = 0;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2 || argc > 4) {
@@ -78,7 +41,7 @@ int main(int argc, char** argv) {
         const std::string target = argv[1];
         const QString search = QString::fromUtf8(argc >= 3 ? argv[2] : "128.50");
         const int repeats = argc == 4 ? std::max(1, std::atoi(argv[3])) : 3;
-        QuietUi ui;
+        tavrelo::bench::QuietUi ui("tavrelo-bench-archive-window");
         std::vector<double> opens;
         std::vector<double> searches;
         long long documents = 0;

@@ -21,59 +21,13 @@
 #include "app/archive_overview.h"
 #include "archive/tape_documents.h"
 #include "overview/archived_period.h"
+#include "paint_wait.h"
 #include "platform/archive/open_archive.h"
 #include "platform/archive/tape_reader.h"
 #include "platform/xml/parse_response.h"
 #include "register/generator.h"
 
-namespace {
-
-class SilentUi : public tavrelo::UiServices {
-  public:
-    void ShowMessage(std::string_view text) override {
-        std::fprintf(stderr, "tavrelo-bench-overview: %.*s\n", static_cast<int>(text.size()),
-                     text.data());
-    }
-    void ProcessMessages() override {}
-    void Block(std::chrono::milliseconds) override {}
-    std::optional<std::filesystem::path> ChooseSaveFile(std::string_view, std::string_view,
-                                                        std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> ChooseOpenFile(std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> AskText(std::string_view, std::string_view, std::string_view,
-                                       std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<ChoiceAndText> AskChoiceAndText(std::string_view, std::string_view,
-                                                  const std::vector<std::string>&,
-                                                  std::string_view) override {
-        return std::nullopt;
-    }
-    bool Print(const std::function<void(QPrinter&)>&) override { return false; }
-    void PrintPreview(const std::function<void(QPrinter&)>&) override {}
-};
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename F>
-double MedianSeconds(int repeats, F&& run) {
-    std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return Median(times);
-}
-
-}  // namespace
+using tavrelo::bench::MedianSeconds;
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
@@ -110,7 +64,7 @@ int main(int argc, char** argv) {
         const double read = MedianSeconds(repeats, [&] {
             figures = overview::ReadArchivedPeriod(*archive, reader, fn, std::nullopt);
         });
-        SilentUi ui;
+        tavrelo::bench::QuietUi ui("tavrelo-bench-overview");
         ArchiveOverview tab(ui, reader);
         tab.resize(1200, 780);
         tab.show();
