@@ -14,12 +14,15 @@ set(CPACK_PACKAGE_DESCRIPTION
 "Tavrelo connects to a fiscal cash register over TCP, fetches the receipts and
 Z-reports of its electronic control tape by a range of document numbers or of
 dates, and shows them as the fixed-width text the register printed on paper.
-The text can be searched, printed and saved in Windows-1251.
+The text can be searched, printed and saved in Windows-1251. An archive keeps
+every document once, synced from one register or a chain's many, searchable and
+shown with no register connected: in an SQLite file, or in PostgreSQL.
 
 The package holds three programs:
  - tavrelo, the desktop program (Russian interface);
  - tavrelo-cli, the same without windows: render a saved tape, fetch from a
-   register, export as JSON or CSV, check a tape for inconsistencies;
+   register, sync registers into the archive and search it, export as JSON
+   or CSV, check a tape for inconsistencies;
  - tavrelo-register, a register emulator for demonstrations and training.
 Sample tapes are installed in /usr/share/tavrelo.")
 set(CPACK_PACKAGE_CHECKSUM SHA256)
@@ -33,11 +36,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVRELO_PACKAGE_MAINTAINER}")
 # The libraries come from dpkg-shlibdeps. Beside them: the tape is laid out for a fixed-pitch
 # font, and Liberation Mono is the one installed everywhere the package goes; Qt names its
 # platform plugins (the window system) only as a recommendation, and without them the desktop
-# program cannot start.
+# program cannot start; Qt's own dialogs (files, printing) speak Russian only with Qt's
+# translations installed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 if(TAVRELO_BUILD_GUI)
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins, qt6-translations-l10n")
 endif()
 
 include(CPack)
