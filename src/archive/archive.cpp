@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 #include "archive/archive_error.h"
@@ -52,13 +53,21 @@ std::int64_t Now() {
         .count();
 }
 
-// The folded names as the store keeps them (item_names.h).
-std::vector<std::string> ItemNames(const DocumentFacts& facts) {
-    std::vector<std::string> names;
-    names.reserve(facts.item_names.size());
-    for (const std::string& name : facts.item_names) names.push_back(ToStore(FoldCase(name)));
-    return names;
-}
+// Item names as the store keeps them (item_names.h), folded and in UTF-8. A shop's few thousand
+// names recur on every receipt: finding one here costs less than folding and converting it again.
+class StoredNames {
+  public:
+    const std::string& Of(const std::string& cp1251) {
+        if (const auto known = names_.find(cp1251); known != names_.end()) return known->second;
+        // Bounded for a tape of ever new names.
+        if (names_.size() >= kLimit) names_.clear();
+        return names_.emplace(cp1251, ToStore(FoldCase(cp1251))).first->second;
+    }
+
+  private:
+    static constexpr std::size_t kLimit = 100000;
+    std::unordered_map<std::string, std::string> names_;
+};
 
 // A LIKE pattern that finds `word` anywhere; "!" escapes the pattern's own characters.
 std::string ContainsPattern(std::string_view cp1251_word) {
@@ -100,6 +109,14 @@ struct Archive::Statements {
     std::unique_ptr<Statement> conflict_xml;
     std::unique_ptr<Statement> insert_conflict;
     std::unique_ptr<ItemNameIds> item_names;
+    StoredNames stored_names;
+
+    std::vector<std::string> ItemNames(const DocumentFacts& facts) {
+        std::vector<std::string> names;
+        names.reserve(facts.item_names.size());
+        for (const std::string& name : facts.item_names) names.push_back(stored_names.Of(name));
+        return names;
+    }
 };
 
 Archive::Archive(std::unique_ptr<Database> db, OpenMode mode)
@@ -135,7 +152,7 @@ std::vector<StoreOutcome> Archive::Store(Arrival& arrival,
     Statements& s = *statements_;
     std::vector<std::string> names;
     for (const IncomingDocument& document : documents) {
-        for (std::string& name : ItemNames(document.facts)) names.push_back(std::move(name));
+        for (std::string& name : s.ItemNames(document.facts)) names.push_back(std::move(name));
     }
     s.item_names->Learn(std::move(names));
     Transaction transaction(*db_, TransactionMode::kWrite);
@@ -233,7 +250,7 @@ StoreOutcome Archive::StoreOne(const IncomingDocument& document, std::int64_t re
     insert.Bind(6, facts.timestamp);
     insert.Bind(7, facts.total);
     insert.BindInt(8, facts.cancelled ? 1 : 0);
-    insert.BindText(9, s.item_names->Ids(ItemNames(facts)));
+    insert.BindText(9, s.item_names->Ids(s.ItemNames(facts)));
     insert.BindInt(10, arrival_id);
     insert.Run();
     if (insert.Changes() == 1) {

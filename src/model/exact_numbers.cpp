@@ -22,6 +22,7 @@ bool ExactNumbers::ToName(std::string_view text, Name& name) {
 
 void ExactNumbers::Set(int document, int element, int index, std::string_view attribute,
                        std::string_view text) {
+    if (!only_.empty() && std::find(only_.begin(), only_.end(), element) == only_.end()) return;
     Name name;
     if (document < 0 || IsPlainText(attribute) || !ToName(attribute, name)) return;
     if (documents_.size() <= static_cast<std::size_t>(document)) {

@@ -23,6 +23,11 @@ class ExactNumbers {
     void Set(int document, int element, int index, std::string_view attribute,
              std::string_view text);
 
+    // Keeps from now on only the attributes of the elements with these codes (all of them while
+    // none is named): a reader that wants a few numbers of each document spares the walk the
+    // recording of every other.
+    void KeepOnly(std::vector<int> elements) { only_ = std::move(elements); }
+
     // The text of the attribute, or null when the XML did not write it (or it is not kept).
     const std::string* Text(int document, int element, int index, std::string_view attribute) const;
 
@@ -49,6 +54,7 @@ class ExactNumbers {
 
     // Per document, ordered by (element, index, attribute).
     std::vector<std::vector<Entry>> documents_;
+    std::vector<int> only_;
 };
 
 }  // namespace tavrelo

@@ -135,5 +135,16 @@ TEST(ExactNumbers, KeepAmountsThatAFloatCannotHold) {
     EXPECT_EQ(*tape.numbers.Text(0, code_e, 0, "SM"), "1677721700");
 }
 
+TEST(ExactNumbers, KeepOnlyTheElementsNamed) {
+    ExactNumbers numbers;
+    numbers.KeepOnly({code_dat, code_e});
+    numbers.Set(0, code_dat, 0, "DI", "7");
+    numbers.Set(0, code_p, 0, "SM", "100");
+    numbers.Set(0, code_e, 0, "SM", "100");
+    EXPECT_EQ(*numbers.Text(0, code_dat, 0, "DI"), "7");
+    EXPECT_EQ(numbers.Text(0, code_p, 0, "SM"), nullptr);
+    EXPECT_EQ(*numbers.Text(0, code_e, 0, "SM"), "100");
+}
+
 }  // namespace
 }  // namespace tavrelo

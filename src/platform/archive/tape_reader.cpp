@@ -15,6 +15,11 @@
 namespace tavrelo::archive {
 namespace {
 
+// The numbers the facts are read from: the walk records no other.
+void KeepFactNumbers(ExactNumbers& numbers) {
+    numbers.KeepOnly({code_dat, code_mac, code_c, code_e, code_z});
+}
+
 std::optional<std::int64_t> Whole(const DocumentNumbers& numbers, int element,
                                   std::string_view attribute) {
     const std::string* text = numbers.Text(element, 0, attribute);
@@ -128,6 +133,7 @@ DocumentFacts ExtractDocumentFacts(std::string_view document_xml) {
     rq model;
     control state;
     ExactNumbers numbers;
+    KeepFactNumbers(numbers);
     WalkHooks hooks;
     hooks.numbers = &numbers;
     ParseResponse(ResponseText({std::string(document_xml)}), model, state, hooks);
@@ -141,6 +147,7 @@ std::vector<IncomingDocument> ReadTapeDocuments(std::string_view response) {
     rq model;
     control state;
     ExactNumbers numbers;
+    KeepFactNumbers(numbers);
     FactsOfEach each(numbers);
     TapeWalkOptions options;
     options.keep_documents = false;
