@@ -426,7 +426,8 @@ TEST_P(ArchiveCommands, ExportsFromTheArchiveWhatExportMakesOfTheTape) {
     ASSERT_EQ(Import({Tape("tape-8-12"), Tape("tape-20-29")}).status, kExitOk);
     // The Z-reports of tape-8-12 alone (documents 9, 11 and 12), and its receipts (8 and 10).
     std::vector<std::string> reports, receipts;
-    for (std::string_view document : archive::SplitTapeDocuments(ReadFile(Tape("tape-8-12")))) {
+    const std::string tape = ReadFile(Tape("tape-8-12"));
+    for (std::string_view document : archive::SplitTapeDocuments(tape)) {
         (document.find("<Z") != std::string_view::npos ? reports : receipts).emplace_back(document);
     }
     ASSERT_EQ(reports.size(), 3u);
