@@ -41,7 +41,7 @@ gui=OFF
 display_target=
 if [[ "$display" != 0 ]]; then
   gui=ON
-  display_target=tavrelo-bench-display
+  display_target="tavrelo-bench-display tavrelo-bench-archive-window"
 fi
 
 "$root/scripts/setup.sh"
@@ -324,6 +324,15 @@ if [[ "$archive" != 0 ]]; then
       fig[archive_wall,$store,$q]=$(printf '%s\n' "${walls[@]}" | median)
       fig[archive_rss,$store,$q]=$(printf '%s\n' "${rss[@]}" | median)
     done
+    # The desktop's archive window on the same store: opened with its registers painted, and its
+    # one search field answering the amount.
+    if [[ "$display" != 0 ]]; then
+      window=$(QT_QPA_PLATFORM=offscreen "$build/bench/tavrelo-bench-archive-window" "$target" \
+        "$(param amount)" "$repeats" 2>/dev/null)
+      fig[window_open,$store]=$(value open "$window")
+      fig[window_search,$store]=$(value search "$window")
+      fig[window_found,$store]=$(value found "$window")
+    fi
     stop_postgres
   done
 fi
@@ -437,7 +446,17 @@ if [[ "$archive" != 0 ]]; then
     line+=" | $(awk -v a="${fig[archive_fill,$store]}" 'BEGIN {printf "%.0f s", a}')"
   done
   echo "$line | - |"
-  echo "(median of $repeats runs; the reading inside one process is Archive::Find, or Archive::Texts for the render, without starting the program)"
+  if [[ "$display" != 0 ]]; then
+    line="| archive window: opened, registers listed and painted"
+    for store in $archive_stores; do line+=" | $(ms "${fig[window_open,$store]}")"; done
+    echo "$line | < 1 s |"
+    line="| archive window: search of the amount answered and painted"
+    for store in $archive_stores; do
+      line+=" | $(ms "${fig[window_search,$store]}") (${fig[window_found,$store]} found)"
+    done
+    echo "$line | < 0.2 s |"
+  fi
+  echo "(median of $repeats runs; the reading inside one process is Archive::Find, or Archive::Texts for the render, without starting the program; the archive window's figures from tavrelo-bench-archive-window, offscreen)"
 fi
 
 if [[ "$micro" != 0 ]]; then
