@@ -48,17 +48,9 @@ std::vector<std::int64_t> Numbers(const std::vector<ArchivedDocument>& found) {
     return di;
 }
 
-class ArchiveStoreTest : public ::testing::TestWithParam<Store> {
+class ArchiveStoreTest : public testing::ArchiveTargetTest {
   protected:
-    void SetUp() override {
-        folder_ = testing::FreshTestFolder("tavrelo_archive");
-        try {
-            target_ = testing::NewArchiveTarget(GetParam(), folder_);
-        } catch (const std::exception& error) {
-            FAIL() << error.what();
-        }
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    ArchiveStoreTest() : ArchiveTargetTest("tavrelo_archive") {}
 
     std::unique_ptr<Archive> Open(OpenMode mode = OpenMode::kWrite) {
         return OpenArchive(target_, mode, {.wait = 200ms});
@@ -81,9 +73,6 @@ class ArchiveStoreTest : public ::testing::TestWithParam<Store> {
         row->Step();
         return row->Int(0);
     }
-
-    fs::path folder_;
-    std::string target_;
 };
 
 TEST_P(ArchiveStoreTest, KeepsEachDocumentOnceAndSetsADifferentVersionAside) {

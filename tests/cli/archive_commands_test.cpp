@@ -57,17 +57,9 @@ std::vector<std::string> ListedDocuments(const std::string& list) {
 
 using Store = testing::ArchiveStore;
 
-class ArchiveCommands : public ::testing::TestWithParam<Store> {
+class ArchiveCommands : public testing::ArchiveTargetTest {
   protected:
-    void SetUp() override {
-        folder_ = testing::FreshTestFolder("tavrelo_cli_archive");
-        try {
-            target_ = testing::NewArchiveTarget(GetParam(), folder_);
-        } catch (const std::exception& error) {
-            FAIL() << error.what();
-        }
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    ArchiveCommands() : ArchiveTargetTest("tavrelo_cli_archive") {}
 
     CliOutcome Run(const std::vector<std::string>& args) {
         return RunCli(TAVRELO_CLI_PATH, folder_, args);
@@ -83,23 +75,10 @@ class ArchiveCommands : public ::testing::TestWithParam<Store> {
         return Run(args);
     }
 
-    std::unique_ptr<archive::Database> Raw() {
-        if (GetParam() == Store::kSqlite) {
-            return archive::OpenSqliteDatabase(target_, {.create = true});
-        }
-        return archive::ConnectPostgresDatabase(target_, {});
-    }
-    std::int64_t Documents() {
-        const auto db = Raw();
-        const auto row = db->Prepare("SELECT COUNT(*) FROM documents");
-        row->Step();
-        return row->Int(0);
-    }
+    std::unique_ptr<archive::Database> Raw() { return testing::RawStore(GetParam(), target_); }
+    std::int64_t Documents() { return testing::CountRows(GetParam(), target_, "documents"); }
 
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
-    fs::path folder_;
-    std::string target_;
 };
 
 TEST_P(ArchiveCommands, RendersFromTheArchiveWhatRenderMakesOfTheTape) {

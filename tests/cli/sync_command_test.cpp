@@ -70,21 +70,16 @@ std::uint16_t DeadPort() {
 
 using Store = testing::ArchiveStore;
 
-class SyncCommandTest : public ::testing::TestWithParam<Store> {
+class SyncCommandTest : public testing::ArchiveTargetTest {
   protected:
+    SyncCommandTest() : ArchiveTargetTest("tavrelo_cli_sync") {}
     void SetUp() override {
-        folder_ = testing::FreshTestFolder("tavrelo_cli_sync");
-        try {
-            target_ = testing::NewArchiveTarget(GetParam(), folder_);
-        } catch (const std::exception& error) {
-            FAIL() << error.what();
-        }
+        ArchiveTargetTest::SetUp();
+        if (HasFatalFailure()) return;
         documents_ = GenerateDocuments(120, 21);
         WriteFileAtomically(Path("tape.xml"), FrameTape(documents_));
         fn_ = FiscalNumber(documents_.front());
     }
-    void TearDown() override { fs::remove_all(folder_); }
-
     CliOutcome Run(const std::vector<std::string>& args) {
         return RunCli(TAVRELO_CLI_PATH, folder_, args);
     }
@@ -134,8 +129,6 @@ class SyncCommandTest : public ::testing::TestWithParam<Store> {
 
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
-    fs::path folder_;
-    std::string target_;
     std::vector<std::string> documents_;
     std::string fn_;
 };

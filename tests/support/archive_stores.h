@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/database.h"
@@ -45,6 +47,28 @@ inline std::string NewArchiveTarget(ArchiveStore store, const std::filesystem::p
     if (store == ArchiveStore::kSqlite) return (folder / name).string();
     return SharedPostgresCluster().NewArchiveUri();
 }
+
+// The fixture of the tests run on both stores: a fresh folder named after `prefix`, removed at
+// the end, and a new archive's target in it (the test fails where the cluster cannot start).
+class ArchiveTargetTest : public ::testing::TestWithParam<ArchiveStore> {
+  protected:
+    explicit ArchiveTargetTest(std::string prefix) : prefix_(std::move(prefix)) {}
+    void SetUp() override {
+        folder_ = FreshTestFolder(prefix_);
+        try {
+            target_ = NewArchiveTarget(GetParam(), folder_);
+        } catch (const std::exception& error) {
+            FAIL() << error.what();
+        }
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path folder_;
+    std::string target_;
+
+  private:
+    std::string prefix_;
+};
 
 // A connection to the store below the archive, as another program would have it.
 inline std::unique_ptr<archive::Database> RawStore(ArchiveStore store, const std::string& target) {
