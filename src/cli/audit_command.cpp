@@ -14,17 +14,6 @@
 #include "render/render_documents.h"
 
 namespace tavrelo::cli {
-namespace {
-
-class AuditSink final : public TapeDocumentSink {
-  public:
-    void Take(rq& model, int index, const DocumentNumbers& numbers) override {
-        audit.Document(model, index, numbers);
-    }
-    TapeAudit audit;
-};
-
-}  // namespace
 
 std::string AuditCommand::Description() const {
     return "Check a saved control-tape response (XML, like temp.xml), or a register's documents "
@@ -41,7 +30,7 @@ void AuditCommand::AddOptions(CLI::App& command) {
 }
 
 int AuditCommand::Execute() {
-    AuditSink sink;
+    CountingSink<TapeAudit> sink;
     std::vector<Finding> archive_findings;
     if (!archive_.target.empty()) {
         int status = kExitOk;
@@ -65,7 +54,8 @@ int AuditCommand::Execute() {
     } else if (const int status = LoadInput(sink); status != kExitOk) {
         return status;
     }
-    const AuditReport report = AddArchiveFindings(sink.audit.Finish(), std::move(archive_findings));
+    const AuditReport report =
+        AddArchiveFindings(sink.counter.Finish(), std::move(archive_findings));
     std::string text;
     for (const std::string& line : AuditReportLines(report)) text += Cp1251ToUtf8(line) + "\n";
     if (const int status = WriteToStandardOutput(text); status != kExitOk) return status;

@@ -43,14 +43,6 @@ void Add(DateTurnover& sum, const DateTurnover& more) {
     sum.return_receipts += more.return_receipts;
 }
 
-class TurnoverSink final : public TapeDocumentSink {
-  public:
-    void Take(rq& model, int index, const DocumentNumbers& numbers) override {
-        count.Document(model, index, numbers);
-    }
-    TurnoverCount count;
-};
-
 }  // namespace
 
 std::vector<DateTurnover> ByMonth(const std::vector<DateTurnover>& days) {
@@ -113,10 +105,10 @@ Turnover TurnoverCount::Result() const {
 }
 
 Turnover ReadTurnover(const ResponseReader& reader, std::string_view response) {
-    TurnoverSink sink;
+    CountingSink<TurnoverCount> sink;
     LoadedTape tape;
     LoadTapeText(reader, std::string(response), /*keep_documents=*/false, sink, tape);
-    return sink.count.Result();
+    return sink.counter.Result();
 }
 
 }  // namespace tavrelo::overview

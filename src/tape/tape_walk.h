@@ -22,6 +22,16 @@ class TapeDocumentSink {
     virtual void Finish(rq& model) { (void)model; }
 };
 
+// Hands each document to one counter that reads documents as they pass (the audit, the turnover).
+template <class Counter>
+class CountingSink final : public TapeDocumentSink {
+  public:
+    void Take(rq& model, int index, const DocumentNumbers& numbers) override {
+        counter.Document(model, index, numbers);
+    }
+    Counter counter;
+};
+
 struct TapeWalkOptions {
     // Whether the model keeps its documents (and `numbers` their texts). A caller that only
     // passes each document on lets it go once taken, so a tape of any length needs the memory of

@@ -54,16 +54,10 @@ void ExpectSameFigures(const Turnover& turnover, const ExportedTurnover& exporte
 
 // The audit of a tape file holding `documents`, as `tavrelo-cli audit` makes it.
 AuditReport FileAudit(const std::vector<std::string>& documents) {
-    class Sink final : public TapeDocumentSink {
-      public:
-        void Take(rq& model, int index, const DocumentNumbers& numbers) override {
-            audit.Document(model, index, numbers);
-        }
-        TapeAudit audit;
-    } sink;
+    CountingSink<TapeAudit> sink;
     LoadedTape tape;
     LoadTapeText(XmlResponseReader(), archive::ResponseText(documents), false, sink, tape);
-    return sink.audit.Finish();
+    return sink.counter.Finish();
 }
 
 std::vector<std::string> Texts(const AuditReport& report) {
