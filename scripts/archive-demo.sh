@@ -15,28 +15,11 @@ cli=$build/src/cli/tavrelo-cli
 
 work=$(mktemp -d)
 archive=${1:-$work/shop.sqlite}
-register_pid=
-stop_register() {
-  if [[ -n "$register_pid" ]]; then
-    kill "$register_pid" 2>/dev/null && wait "$register_pid" 2>/dev/null
-    register_pid=
-  fi
-  return 0
-}
+source "$root/scripts/emulator.sh"
 trap 'stop_register; rm -rf "$work"' EXIT
 
-# Port 0: the emulator takes a free port and names it in its "listening on" line.
-"$build/tools/register/tavrelo-register" --tape "$root/data/tape-20-29.xml" \
-  --listen 127.0.0.1:0 2>"$work/register.log" &
-register_pid=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/register.log")
-  [[ -n "$port" ]] && break
-  kill -0 "$register_pid" 2>/dev/null || { cat "$work/register.log" >&2; exit 1; }
-  sleep 0.05
-done
-[[ -n "$port" ]] || { echo "archive-demo: the emulator did not start" >&2; exit 1; }
+start_register "$work/register.log" "$build/tools/register/tavrelo-register" \
+  --tape "$root/data/tape-20-29.xml"
 
 cd "$work"
 step() { echo "archive-demo: \$ tavrelo-cli $*" >&2; "$cli" "$@"; }

@@ -62,6 +62,7 @@ floor=$build/bench/tavrelo-bench-fetch-floor
 run=$build/bench/tavrelo-bench-run
 mkdir -p "$data"
 cd "$data"
+source "$root/scripts/emulator.sh"
 
 # The seed of each tape size: the same tapes on every run and every machine.
 seed_of() { echo $((7000 + ${#1})); }
@@ -149,21 +150,9 @@ for n in $fetch_sizes; do
   for placement in "${placements[@]}"; do
     read -r register_cpu client_cpu key <<<"$placement"
     log=register-$n.log
-    rm -f "$log"
-    taskset -c "$register_cpu" "$register" --generate "$n" --seed "$(seed_of "$n")" \
-      --listen 127.0.0.1:0 >/dev/null 2>"$log" &
-    register_pid=$!
-    trap 'kill "$register_pid" 2>/dev/null || true' EXIT
-    port=
-    for ((i = 0; i < 600; ++i)); do
-      port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log" 2>/dev/null || true)
-      [[ -z "$port" ]] || break
-      sleep 0.1
-    done
-    if [[ -z "$port" ]]; then
-      echo "bench: tavrelo-register did not start (see $data/$log)" >&2
-      exit 1
-    fi
+    start_register "$data/$log" taskset -c "$register_cpu" "$register" --generate "$n" \
+      --seed "$(seed_of "$n")"
+    trap stop_register EXIT
     fetch_repeats=$repeats
     ((n < 100000)) || fetch_repeats=$(((repeats + 1) / 2))
     walls=() floors=() floor_loops=() exchanges=() retrievals=()
@@ -189,8 +178,7 @@ for n in $fetch_sizes; do
     done
     rm -f "sync-$n.sqlite" "sync-$n.sqlite-"*
     ((sync == 0)) || fig[sync$key,$n]=$(printf '%s\n' "${syncs[@]}" | median)
-    kill -TERM "$register_pid"
-    wait "$register_pid" || true
+    stop_register
     trap - EXIT
     fig[fetch$key,$n]=$(printf '%s\n' "${walls[@]}" | median)
     fig[floor$key,$n]=$(printf '%s\n' "${floors[@]}" | median)

@@ -14,24 +14,10 @@ last=${3:-12}
 "$root/scripts/build.sh" >/dev/null
 
 work=$(mktemp -d)
-register_pid=
-cleanup() {
-  [[ -n "$register_pid" ]] && kill "$register_pid" 2>/dev/null && wait "$register_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/scripts/emulator.sh"
+trap 'stop_register; rm -rf "$work"' EXIT
 
-# Port 0: the emulator takes a free port and names it in its "listening on" line.
-"$build/tools/register/tavrelo-register" --tape "$tape" --listen 127.0.0.1:0 2>"$work/register.log" &
-register_pid=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/register.log")
-  [[ -n "$port" ]] && break
-  kill -0 "$register_pid" 2>/dev/null || { cat "$work/register.log" >&2; exit 1; }
-  sleep 0.05
-done
-[[ -n "$port" ]] || { echo "demo: the emulator did not start" >&2; exit 1; }
+start_register "$work/register.log" "$build/tools/register/tavrelo-register" --tape "$tape"
 echo "demo: tavrelo-register serves $(basename "$tape") on 127.0.0.1:$port; fetching $first..$last" >&2
 
 # In the work folder, so that its temp.xml and error.log do not land in the caller's folder.
