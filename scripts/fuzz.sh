@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, in build-fuzz or $TAVRELO_FUZZ_BUILD_DIR) and runs each for
-# a bounded time: $TAVRELO_FUZZ_SECONDS seconds (default 60), one input may take 10 s at most.
+# a bounded time: $TAVRELO_FUZZ_SECONDS seconds (default 60), one input may take 10 s at most,
+# as many targets at once as there are cores.
 # Fails when any target crashes, hangs, runs out of memory or makes a sanitizer report; the input
 # that did it is copied to tests/data/fuzz/regressions/<target>/, where the normal test suite
 # replays it (fuzz_replay_test). Commit it together with the fix.
@@ -25,20 +26,34 @@ cmake --build "$build" -j "$(nproc)" --target fuzz_targets
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-failed=()
-for target in "${targets[@]}"; do
-  seeds=$root/tests/data/fuzz/$target
-  corpus=$build/corpus/$target        # what the runs found so far; not committed
-  artifacts=$build/artifacts/$target
-  log=$build/logs/$target.log
+# One target's run; its exit status and seconds go to logs/<target>.status.
+run_target() {
+  local target=$1 start=$SECONDS status=0
+  local corpus=$build/corpus/$target        # what the runs found so far; not committed
+  local artifacts=$build/artifacts/$target
+  local log=$build/logs/$target.log
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
   rm -f "$artifacts"/*
-  start=$SECONDS
-  status=0
   "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -seed=1 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+    -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus" "$root/tests/data/fuzz/$target" \
+    >"$log" 2>&1 || status=$?
+  echo "$status $((SECONDS - start))" >"$build/logs/$target.status"
+}
+
+# Each run is one process on one core: as many at once as there are cores.
+for target in "${targets[@]}"; do
+  while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+  run_target "$target" &
+done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+  artifacts=$build/artifacts/$target
+  log=$build/logs/$target.log
+  read -r status took <"$build/logs/$target.status"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  echo "fuzz: $target: ${runs:-?} inputs in $((SECONDS - start)) s, status $status"
+  echo "fuzz: $target: ${runs:-?} inputs in $took s, status $status"
   if ((status != 0)) || compgen -G "$artifacts/*" >/dev/null; then
     failed+=("$target")
     tail -n 40 "$log" >&2
