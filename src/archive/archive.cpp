@@ -150,11 +150,14 @@ std::vector<StoreOutcome> Archive::Store(Arrival& arrival,
     });
 
     Statements& s = *statements_;
-    std::vector<std::string> names;
-    for (const IncomingDocument& document : documents) {
-        for (std::string& name : s.ItemNames(document.facts)) names.push_back(std::move(name));
+    // Each document's names as the store keeps them, found once; the new ones are learnt first.
+    std::vector<std::vector<std::string>> names(documents.size());
+    std::vector<std::string> all_names;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        names[i] = s.ItemNames(documents[i].facts);
+        all_names.insert(all_names.end(), names[i].begin(), names[i].end());
     }
-    s.item_names->Learn(std::move(names));
+    s.item_names->Learn(std::move(all_names));
     Transaction transaction(*db_, TransactionMode::kWrite);
     std::int64_t arrival_id = 0;
     if (arrival.id) {
@@ -179,7 +182,7 @@ std::vector<StoreOutcome> Archive::Store(Arrival& arrival,
     try {
         for (const std::size_t i : order) {
             const std::int64_t register_id = RegisterId(documents[i].facts, added);
-            outcomes[i] = StoreOne(documents[i], register_id, arrival_id);
+            outcomes[i] = StoreOne(documents[i], names[i], register_id, arrival_id);
         }
         transaction.Commit();
     } catch (...) {
@@ -221,7 +224,8 @@ std::int64_t Archive::RegisterId(const DocumentFacts& facts,
     return id;
 }
 
-StoreOutcome Archive::StoreOne(const IncomingDocument& document, std::int64_t register_id,
+StoreOutcome Archive::StoreOne(const IncomingDocument& document,
+                               const std::vector<std::string>& names, std::int64_t register_id,
                                std::int64_t arrival_id) {
     Statements& s = *statements_;
     const DocumentFacts& facts = document.facts;
@@ -250,7 +254,7 @@ StoreOutcome Archive::StoreOne(const IncomingDocument& document, std::int64_t re
     insert.Bind(6, facts.timestamp);
     insert.Bind(7, facts.total);
     insert.BindInt(8, facts.cancelled ? 1 : 0);
-    insert.BindText(9, s.item_names->Ids(s.ItemNames(facts)));
+    insert.BindText(9, s.item_names->Ids(names));
     insert.BindInt(10, arrival_id);
     insert.Run();
     if (insert.Changes() == 1) {

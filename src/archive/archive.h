@@ -199,8 +199,9 @@ class Archive {
     struct Statements;
 
     std::int64_t RegisterId(const DocumentFacts& facts, std::map<std::string, std::int64_t>& added);
-    StoreOutcome StoreOne(const IncomingDocument& document, std::int64_t register_id,
-                          std::int64_t arrival_id);
+    // `names`: the document's item names as the store keeps them.
+    StoreOutcome StoreOne(const IncomingDocument& document, const std::vector<std::string>& names,
+                          std::int64_t register_id, std::int64_t arrival_id);
     std::unique_ptr<Statement> Select(const std::string& columns, const std::string& from,
                                       const DocumentQuery& query);
 
