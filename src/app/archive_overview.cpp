@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/archive_store.h"
 #include "app/ui_text.h"
 #include "app/unhandled_error.h"
 #include "archive/archive_error.h"
@@ -232,13 +233,10 @@ void ArchiveOverview::Show(archive::Archive& archive, const std::string& fn_cp12
     try {
         const WaitCursor wait;
         figures_ = overview::ReadArchivedPeriod(archive, reader_, fn_cp1251, period);
-    } catch (const archive::ArchiveError& error) {
-        ui_.ShowMessage(Cp("Не удалось прочитать архив: ") + Utf8ToCp1251(error.what()));
-        Clear();
-        return;
     } catch (const Error& error) {
-        // A stored text that the walk refuses: the archive took it whole once, so this is damage.
-        ui_.ShowMessage(Cp("Не удалось прочитать архив: ") + error.what());
+        // Also a stored text that the walk refuses: the archive took it whole once, so this is
+        // damage.
+        ui_.ShowMessage(ArchiveReadFailureMessage(error));
         Clear();
         return;
     }
@@ -394,7 +392,7 @@ void ArchiveOverview::ShowBarDocuments(int index) {
         const WaitCursor wait;
         found = archive_->Find(query);
     } catch (const archive::ArchiveError& error) {
-        ui_.ShowMessage(Cp("Не удалось прочитать архив: ") + Utf8ToCp1251(error.what()));
+        ui_.ShowMessage(ArchiveReadFailureMessage(error));
         return;
     }
     DocumentList->clear();

@@ -16,6 +16,10 @@ std::string ArchiveFailureReason(const std::exception& error) {
     return Utf8ToCp1251(error.what());
 }
 
+std::string ArchiveReadFailureMessage(const std::exception& error) {
+    return Cp("Не удалось прочитать архив: ") + ArchiveFailureReason(error);
+}
+
 std::vector<std::string> SummaryLines(const archive::StoreSummary& summary) {
     std::vector<std::string> lines;
     for (const auto& [fn, counts] : summary) {

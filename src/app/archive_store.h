@@ -23,6 +23,10 @@ std::string ArchiveStoreFailureMessage(std::string_view reason);
 // the model's Windows-1251 text).
 std::string ArchiveFailureReason(const std::exception& error);
 
+// The one message about an archive that could not be read: "Не удалось прочитать архив:
+// <reason>" (Windows-1251).
+std::string ArchiveReadFailureMessage(const std::exception& error);
+
 // One line per register of an import: "ФН 5555555555: новых 5, уже в архиве 0, конфликтов 0".
 std::vector<std::string> SummaryLines(const archive::StoreSummary& summary);
 

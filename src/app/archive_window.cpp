@@ -604,7 +604,7 @@ bool ArchiveWindow::ReadDocuments(const archive::DocumentQuery& query,
     try {
         documents = XmlOf(*archive_, query);
     } catch (const archive::ArchiveError& error) {
-        ui_.ShowMessage(Cp("Не удалось прочитать архив: ") + ArchiveFailureReason(error));
+        ui_.ShowMessage(ArchiveReadFailureMessage(error));
         return false;
     }
     return true;
@@ -644,7 +644,7 @@ void ArchiveWindow::Search() {
         try {
             found = archive::QuickSearch(*archive_, ToCp1251(SearchEdit->text()), ChosenRegister());
         } catch (const archive::ArchiveError& error) {
-            ui_.ShowMessage(Cp("Не удалось прочитать архив: ") + ArchiveFailureReason(error));
+            ui_.ShowMessage(ArchiveReadFailureMessage(error));
             return;
         }
     }
