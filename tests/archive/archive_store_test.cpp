@@ -359,7 +359,8 @@ TEST_P(ArchiveStoreTest, AnArchiveOfVersionOneIsUpgradedWhenOpenedForWriting) {
             const DocumentFacts& facts = incoming.facts;
             std::string names;
             for (const std::string& name : facts.item_names) {
-                names += (names.empty() ? "" : "\n") + Cp1251ToUtf8(FoldCase(name));
+                if (!names.empty()) names += '\n';
+                names += Cp1251ToUtf8(FoldCase(name));
             }
             document->Reset();
             document->BindInt(1, facts.di);

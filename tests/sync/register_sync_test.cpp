@@ -163,7 +163,7 @@ class RegisterSyncTest : public ::testing::TestWithParam<Store> {
         std::vector<std::string> documents;
         std::string numbers;
         for (archive::ArchivedText& text : archive.Texts({.fn = fn})) {
-            numbers += " " + std::to_string(text.document.di);
+            numbers.append(" ").append(std::to_string(text.document.di));
             documents.push_back(std::move(text.xml));
         }
         if (documents == expected) return ::testing::AssertionSuccess();
